@@ -1,0 +1,17 @@
+# Sanitizer builds apply to every target of the tree.
+if(TALVIMARK_SANITIZE AND TALVIMARK_TSAN)
+  message(FATAL_ERROR "TALVIMARK_SANITIZE and TALVIMARK_TSAN cannot be combined")
+endif()
+if(TALVIMARK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(TALVIMARK_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(TALVIMARK_BUILD_FUZZ)
+  # Instrument the libraries for coverage too, so the fuzzers see inside the parsers.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

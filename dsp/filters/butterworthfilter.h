@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dsp/filters/abstractfilter.h"
+#include "dsp/filters/iirfilter.h"
+
+#include <QVector>
+
+// Butterworth low-pass, high-pass or band-pass filter made of up to two cascade stages, each a
+// chain of biquads designed by the bilinear transform.
+//
+// Stability rules (a filter the application builds must never diverge or produce NaN):
+//  - an order is raised to the next even number and limited to 20; order 0 passes samples through;
+//  - a low-pass at 0 Hz or at/above half the sampling rate is left out: at 0 Hz the design divides
+//    by zero, and at Nyquist it would put a double pole on the unit circle while passing every
+//    frequency anyway;
+//  - a high-pass at 0 Hz is off; at/above half the sampling rate it is clamped just below it
+//    (kMaxHighPassFraction of the rate), where the design is still well conditioned.
+// Butterworth band-stop is not built (notches do band rejection); such a filter passes its input.
+class ButterworthFilter : public AbstractFilter
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxOrder = 20;
+    static constexpr double kMaxHighPassFraction = 0.49;
+
+    ButterworthFilter(FilterTypeEnum type, int order, float sampleRate, float cutoff1, float cutoff2,
+                      QObject* parent = nullptr);
+    ~ButterworthFilter() override;
+
+    // Designs one stage: LowPass at cutoff1, HighPass at cutoff2 (any other type gives no
+    // sections). Fills *sections with b0 b1 b2 a0 a1 a2 per biquad (b0 = a0 = 1) and *gain with
+    // the overall gain. Design arithmetic in double precision.
+    static void Butter(QVector<QVector<float>>* sections, float* gain, FilterTypeEnum type, int order,
+                       float cutoff1, float cutoff2, float sampleRate);
+
+    FilterTypeEnum filterType() const { return m_type; }
+    bool hasFirstStage() const { return m_first != nullptr; }
+    bool hasSecondStage() const { return m_second != nullptr; }
+    const IIRFilter* firstStage() const { return m_first; }
+    const IIRFilter* secondStage() const { return m_second; }
+
+public slots:
+    void Reset() override;
+    float InternalProcess(float x) override;
+
+protected:
+    void processBlock(const float* in, float* out, int count, int stride) override;
+
+private:
+    // Low-pass prototype to the wanted type on double-precision sections (b0 b1 b2 a0 a1 a2);
+    // returns the number of coefficients per polynomial.
+    static int FilterTransform(QVector<QVector<double>>* sections, FilterTypeEnum type, double wc, double wd);
+    static IIRFilter* makeStage(FilterTypeEnum type, int order, float cutoff, float sampleRate, QObject* parent);
+    static void runStage(IIRFilter* stage, const float* in, float* out, int count, int stride);
+
+    FilterTypeEnum m_type;
+    IIRFilter* m_first = nullptr;  // low-pass stage, or the band-pass's high-pass stage
+    IIRFilter* m_second = nullptr; // high-pass stage, or the band-pass's low-pass stage
+};

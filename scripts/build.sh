@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures and builds TalvimarkPro.
+# Usage: scripts/build.sh [build-dir] [extra cmake arguments...]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$here/build}"
+shift || true
+bash "$here/scripts/install-deps.sh"
+generator=()
+if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$build" "${generator[@]}" "$@"
+elif [ $# -gt 0 ]; then
+  cmake -S "$here" -B "$build" "$@"
+fi
+cmake --build "$build" -j"${TALVIMARK_JOBS:-2}"

@@ -59,10 +59,10 @@ void ButterworthFilter::Butter(QVector<QVector<float>>* sections, float* gain, F
     const double fs = sampleRate;
     if (!(cutoff > 0.0))
         return; // 0 Hz means off
-    if (type == LowPass && cutoff >= fs / 2.0)
-        return; // would pass everything, and the design is unstable there
+    if (type == LowPass && cutoff >= kMaxCutoffFraction * fs)
+        return; // would pass (nearly) everything, and the design is not stable there
     if (type == HighPass)
-        cutoff = std::min(cutoff, kMaxHighPassFraction * fs);
+        cutoff = std::min(cutoff, kMaxCutoffFraction * fs);
 
     const int n = std::min(order + (order % 2), kMaxOrder);
     const int sectionCount = n / 2;

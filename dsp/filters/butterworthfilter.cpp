@@ -156,10 +156,7 @@ float ButterworthFilter::InternalProcess(float x)
 
 void ButterworthFilter::runStage(IIRFilter* stage, const float* in, float* out, int count, int stride)
 {
-    if (stride == 1)
-        stage->Process(const_cast<float*>(in), out, count);
-    else
-        stage->Process(out, count, stride); // strided blocks are always processed in place
+    stage->filterBlock(in, out, count, stride);
 }
 
 void ButterworthFilter::processBlock(const float* in, float* out, int count, int stride)

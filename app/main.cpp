@@ -31,8 +31,8 @@ int main(int argc, char** argv)
 
     GeneratorVirtualDevice generator;
     generator.setSettings(250.0f, 10.0f, 1.0f, 100.0f,
-                          {QStringLiteral("O1"), QStringLiteral("T3"), QStringLiteral("Fp1"), QStringLiteral("Fp2"),
-                           QStringLiteral("T4"), QStringLiteral("O2")},
+                          {QStringLiteral("O1"), QStringLiteral("T3"), QStringLiteral("Fp1"),
+                           QStringLiteral("Fp2"), QStringLiteral("T4"), QStringLiteral("O2")},
                           GeneratorTypes::Sine, 0.0f);
 
     // The engine's default per-channel chain: high-pass 2 Hz, low-pass 40 Hz, notch 50 Hz.
@@ -60,8 +60,8 @@ int main(int argc, char** argv)
         }
         if (blocks++ % 20 == 0) {
             out << "block " << blocks << ": " << block.first().size() << " samples/channel, rate "
-                << QString::number(generator.dataRate(), 'f', 1) << " Hz, RMS uV " << rms.join(QLatin1Char(' '))
-                << "\n";
+                << QString::number(generator.dataRate(), 'f', 1) << " Hz, RMS uV "
+                << rms.join(QLatin1Char(' ')) << "\n";
             out.flush();
         }
     });

@@ -30,14 +30,14 @@ struct EcgSegment
     int startPercent, endPercent;
 };
 const EcgSegment kEcgSegments[] = {
-    {0, 0, 0, 0.05, 2 * kPi, -kPi / 2, 0, 15},  // P wave
-    {0, -0.1, 0, 0, 0, 0, 20, 25},              // Q
-    {0, 1.1, -0.1, 0, 0, 0, 25, 29},            // R rise
-    {0, -1.4, 1, 0, 0, 0, 29, 33},              // R fall
-    {0, 0.4, -0.4, 0, 0, 0, 33, 36},            // S return
-    {0, 0, 0, 0.1, kPi, -kPi / 2, 45, 60},      // T rise
-    {0, 0, 0, 0.1, kPi, kPi / 2, 60, 70},       // T fall
-    {0, 0, 0, 0, 0, 0, 70, 100},                // baseline
+    {0, 0, 0, 0.05, 2 * kPi, -kPi / 2, 0, 15}, // P wave
+    {0, -0.1, 0, 0, 0, 0, 20, 25},             // Q
+    {0, 1.1, -0.1, 0, 0, 0, 25, 29},           // R rise
+    {0, -1.4, 1, 0, 0, 0, 29, 33},             // R fall
+    {0, 0.4, -0.4, 0, 0, 0, 33, 36},           // S return
+    {0, 0, 0, 0.1, kPi, -kPi / 2, 45, 60},     // T rise
+    {0, 0, 0, 0.1, kPi, kPi / 2, 60, 70},      // T fall
+    {0, 0, 0, 0, 0, 0, 70, 100},               // baseline
 };
 
 // Longest beat buffer we build; with the settings' limits (>= 1 bpm, <= 1000 Hz) beats are far
@@ -45,7 +45,8 @@ const EcgSegment kEcgSegments[] = {
 constexpr int kMaxBeatLength = 1 << 20;
 } // namespace
 
-GeneratorVirtualDevice::GeneratorVirtualDevice(QObject* parent) : AbstractDevice(parent), m_timer(new NTimer(this))
+GeneratorVirtualDevice::GeneratorVirtualDevice(QObject* parent)
+    : AbstractDevice(parent), m_timer(new NTimer(this))
 {
     setName(QStringLiteral("GeneratorDevice"));
     m_timer->setObjectName(QStringLiteral("GeneratorTimer"));

@@ -22,8 +22,10 @@ constexpr std::size_t kInput = 1 << 16;
 
 struct Chain
 {
-    std::unique_ptr<ButterworthFilter> hp{new ButterworthFilter(AbstractFilter::HighPass, 4, kRate, 2.0f, 2.0f)};
-    std::unique_ptr<ButterworthFilter> lp{new ButterworthFilter(AbstractFilter::LowPass, 4, kRate, 40.0f, 40.0f)};
+    std::unique_ptr<ButterworthFilter> hp{
+        new ButterworthFilter(AbstractFilter::HighPass, 4, kRate, 2.0f, 2.0f)};
+    std::unique_ptr<ButterworthFilter> lp{
+        new ButterworthFilter(AbstractFilter::LowPass, 4, kRate, 40.0f, 40.0f)};
     std::unique_ptr<NotchFilter> notch{new NotchFilter(kRate, 50.0f, 3.0f)};
     void process(float* data, int n)
     {

@@ -15,18 +15,13 @@ ButterworthFilter::ButterworthFilter(FilterTypeEnum type, int order, float sampl
     cutoff1 = std::clamp(cutoff1, 0.0f, nyquist);
     cutoff2 = std::clamp(cutoff2, 0.0f, nyquist);
     switch (type) {
-    case LowPass:
-        m_first = makeStage(LowPass, order, cutoff1, sampleRate, this);
-        break;
-    case HighPass:
-        m_second = makeStage(HighPass, order, cutoff2, sampleRate, this);
-        break;
+    case LowPass: m_first = makeStage(LowPass, order, cutoff1, sampleRate, this); break;
+    case HighPass: m_second = makeStage(HighPass, order, cutoff2, sampleRate, this); break;
     case BandPass:
         m_first = makeStage(HighPass, order, cutoff1, sampleRate, this);
         m_second = makeStage(LowPass, order, cutoff2, sampleRate, this);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -90,8 +85,8 @@ void ButterworthFilter::Butter(QVector<QVector<float>>* sections, float* gain, F
     for (QVector<double>& sec : design) {
         const double b0 = sec[0];
         g *= b0;
-        sections->append({1.0f, float(sec[1] / b0), float(sec[2] / b0), float(sec[3]), float(sec[4]),
-                          float(sec[5])});
+        sections->append(
+            {1.0f, float(sec[1] / b0), float(sec[2] / b0), float(sec[3]), float(sec[4]), float(sec[5])});
     }
     *gain = float(g);
 }
@@ -141,16 +136,13 @@ void ButterworthFilter::Reset()
 float ButterworthFilter::InternalProcess(float x)
 {
     switch (m_type) {
-    case LowPass:
-        return m_first ? m_first->InternalProcess(x) : x;
-    case HighPass:
-        return m_second ? m_second->InternalProcess(x) : x;
+    case LowPass: return m_first ? m_first->InternalProcess(x) : x;
+    case HighPass: return m_second ? m_second->InternalProcess(x) : x;
     case BandPass:
         if (m_first)
             x = m_first->InternalProcess(x);
         return m_second ? m_second->InternalProcess(x) : x;
-    default:
-        return x;
+    default: return x;
     }
 }
 

@@ -51,7 +51,8 @@ private:
     // Low-pass prototype to the wanted type on double-precision sections (b0 b1 b2 a0 a1 a2);
     // returns the number of coefficients per polynomial.
     static int FilterTransform(QVector<QVector<double>>* sections, FilterTypeEnum type, double wc, double wd);
-    static IIRFilter* makeStage(FilterTypeEnum type, int order, float cutoff, float sampleRate, QObject* parent);
+    static IIRFilter* makeStage(FilterTypeEnum type, int order, float cutoff, float sampleRate,
+                                QObject* parent);
     static void runStage(IIRFilter* stage, const float* in, float* out, int count, int stride);
 
     FilterTypeEnum m_type;

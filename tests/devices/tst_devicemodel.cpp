@@ -132,11 +132,12 @@ void TestDeviceModel::connectedStateTransitions_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<QStringList>("signalsEmitted");
     using namespace ConnectionStates;
-    QTest::newRow("not connected -> awaiting") << int(NOT_CONNECTED) << int(AWAITING_CONNECTION) << QStringList{"state"};
-    QTest::newRow("awaiting -> connected") << int(AWAITING_CONNECTION) << int(CONNECTED)
-                                           << QStringList{"state", "connected"};
-    QTest::newRow("connected -> not connected") << int(CONNECTED) << int(NOT_CONNECTED)
-                                                << QStringList{"state", "disconnected"};
+    QTest::newRow("not connected -> awaiting")
+        << int(NOT_CONNECTED) << int(AWAITING_CONNECTION) << QStringList{"state"};
+    QTest::newRow("awaiting -> connected")
+        << int(AWAITING_CONNECTION) << int(CONNECTED) << QStringList{"state", "connected"};
+    QTest::newRow("connected -> not connected")
+        << int(CONNECTED) << int(NOT_CONNECTED) << QStringList{"state", "disconnected"};
     QTest::newRow("same state") << int(CONNECTED) << int(CONNECTED) << QStringList{};
 }
 
@@ -278,7 +279,8 @@ void TestDeviceModel::channelTextForm()
     c.setLPF(40.0f);
     c.setHPF(0.5f);
     c.setBSF(50.0f);
-    QCOMPARE(c.makeTextView(), QStringLiteral("index=2;name=Fp1;type=EOG;g1=1;g2=2;scale=0.05;LPF=40;HPF=0.5;BSO=50\n"));
+    QCOMPARE(c.makeTextView(),
+             QStringLiteral("index=2;name=Fp1;type=EOG;g1=1;g2=2;scale=0.05;LPF=40;HPF=0.5;BSO=50\n"));
     c.setScale(1234567.0f);
     QVERIFY(c.makeTextView().contains(QStringLiteral("scale=1.23457e+06;")));
 
@@ -292,7 +294,8 @@ void TestDeviceModel::channelTextParsing_data()
     QTest::addColumn<bool>("changes");
     QTest::newRow("six fields: unchanged") << "index=4;name=X;type=ECG;g1=1;g2=2;scale=3" << false;
     QTest::newRow("nine fields, keys misspelt: taken by position")
-        << "idx=4;nme=X;typ=ECG;a=1;b=2;c=3;d=30;e=1;f=60\n" << true;
+        << "idx=4;nme=X;typ=ECG;a=1;b=2;c=3;d=30;e=1;f=60\n"
+        << true;
     QTest::newRow("seven fields") << "index=4;name=X;type=ECG;g1=1;g2=2;scale=3;LPF=30" << true;
 }
 

@@ -117,8 +117,9 @@ void TestGenerator::keepsRateWithJitteryClock()
         }
         const double expected = double(h.now - start) * fs / 1000.0;
         const int produced = h.all.first().size();
-        QVERIFY2(std::fabs(produced - expected) <= 1.0,
-                 qPrintable(QStringLiteral("fs %1: %2 samples, expected %3").arg(fs).arg(produced).arg(expected)));
+        QVERIFY2(
+            std::fabs(produced - expected) <= 1.0,
+            qPrintable(QStringLiteral("fs %1: %2 samples, expected %3").arg(fs).arg(produced).arg(expected)));
         for (const auto& ch : h.all)
             QCOMPARE(ch.size(), produced);
     }
@@ -159,7 +160,8 @@ void TestGenerator::doubleAndModulatedSine()
     h.collect(250);
     for (int i = 0; i < 250; ++i) {
         const double t = i / 250.0;
-        QVERIFY(std::fabs(h.all[0][i] - 50.0 * (std::sin(2 * kPi * 10 * t) + std::sin(2 * kPi * 3 * t))) < 1e-3);
+        QVERIFY(std::fabs(h.all[0][i] - 50.0 * (std::sin(2 * kPi * 10 * t) + std::sin(2 * kPi * 3 * t))) <
+                1e-3);
     }
 
     GeneratorVirtualDevice::resetSharedState();
@@ -170,8 +172,8 @@ void TestGenerator::doubleAndModulatedSine()
     m.collect(250);
     for (int i = 0; i < 250; ++i) {
         const double t = i / 250.0;
-        QVERIFY(std::fabs(m.all[0][i] - 50.0 * std::sin(2 * kPi * 10 * t) * std::fabs(std::sin(2 * kPi * 3 * t))) <
-                1e-3);
+        QVERIFY(std::fabs(m.all[0][i] -
+                          50.0 * std::sin(2 * kPi * 10 * t) * std::fabs(std::sin(2 * kPi * 3 * t))) < 1e-3);
     }
 }
 

@@ -52,10 +52,14 @@ void TestMontage::fileNameRule_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("no suffix") << "Default" << "Default.xml";
-    QTest::newRow("has .xml") << "Default.xml" << "Default.xml";
-    QTest::newRow(".xml inside") << "a.xml.bak" << "a.xml.bak";
-    QTest::newRow("case-sensitive") << "Default.XML" << "Default.XML.xml";
+    QTest::newRow("no suffix") << "Default"
+                               << "Default.xml";
+    QTest::newRow("has .xml") << "Default.xml"
+                              << "Default.xml";
+    QTest::newRow(".xml inside") << "a.xml.bak"
+                                 << "a.xml.bak";
+    QTest::newRow("case-sensitive") << "Default.XML"
+                                    << "Default.XML.xml";
 }
 
 void TestMontage::fileNameRule()
@@ -70,26 +74,29 @@ void TestMontage::fileNameRule()
 void TestMontage::fromJsonAppends()
 {
     Montage m({channel(1, "A")});
-    m.fromJson(QJsonObject{{"chan_list", QJsonArray{QJsonObject{{"name", "B"}}, QJsonObject{{"name", "C"}}}}});
+    m.fromJson(
+        QJsonObject{{"chan_list", QJsonArray{QJsonObject{{"name", "B"}}, QJsonObject{{"name", "C"}}}}});
     QCOMPARE(m.getChannelNames(), (QStringList{"A", "B", "C"}));
     QCOMPARE(m.getMontageName(), QString()); // no "name": unchanged
 }
 
 void TestMontage::textForm()
 {
-    const QString text = QStringLiteral("index=1;name=O1;type=EEG;g1=0;g2=0;scale=1;LPF=40;HPF=1;BSO=50\n"
-                                        "\n"
-                                        "index=2;name=O2;type=EEG;g1=0;g2=0;scale=1;LPF=40;HPF=1;BSO=50\n"
-                                        "\n\n"
-                                        "index=3;name=ECG;type=ECG;g1=0;g2=0;scale=0.5;LPF=70;HPF=0.5;BSO=0\n");
+    const QString text =
+        QStringLiteral("index=1;name=O1;type=EEG;g1=0;g2=0;scale=1;LPF=40;HPF=1;BSO=50\n"
+                       "\n"
+                       "index=2;name=O2;type=EEG;g1=0;g2=0;scale=1;LPF=40;HPF=1;BSO=50\n"
+                       "\n\n"
+                       "index=3;name=ECG;type=ECG;g1=0;g2=0;scale=0.5;LPF=70;HPF=0.5;BSO=0\n");
     Montage m(text);
     QCOMPARE(m.size(), 3);
     QCOMPARE(m.getChannelNames(), (QStringList{"O1", "O2", "ECG"}));
     QCOMPARE(m[2]->getScale(), 0.5f);
     QCOMPARE(m[2]->getHPF(), 0.5f);
     // the text form writes back the lines without the blank ones
-    QCOMPARE(m.toText(), QString(text).replace(QStringLiteral("\n\n\n"), QStringLiteral("\n")).replace(
-                             QStringLiteral("\n\n"), QStringLiteral("\n")));
+    QCOMPARE(m.toText(), QString(text)
+                             .replace(QStringLiteral("\n\n\n"), QStringLiteral("\n"))
+                             .replace(QStringLiteral("\n\n"), QStringLiteral("\n")));
 
     // a new text replaces the channels; an unparsable line gives a default channel
     m.makeNewListFromFile(QStringLiteral("garbage\n"));

@@ -107,8 +107,8 @@ void TestFilters::butterworthMagnitude_data()
     for (int type : {int(AbstractFilter::LowPass), int(AbstractFilter::HighPass)})
         for (int order = 1; order <= 8; ++order)
             for (const auto& d : designs)
-                QTest::addRow("%s order %d fc %g fs %g", type == AbstractFilter::LowPass ? "LP" : "HP", order, d.fc,
-                              d.fs)
+                QTest::addRow("%s order %d fc %g fs %g", type == AbstractFilter::LowPass ? "LP" : "HP", order,
+                              d.fc, d.fs)
                     << type << order << d.fc << d.fs;
 }
 
@@ -118,7 +118,8 @@ void TestFilters::butterworthMagnitude()
     QFETCH(int, order);
     QFETCH(double, cutoff);
     QFETCH(double, fs);
-    ButterworthFilter filter(AbstractFilter::FilterTypeEnum(type), order, float(fs), float(cutoff), float(cutoff));
+    ButterworthFilter filter(AbstractFilter::FilterTypeEnum(type), order, float(fs), float(cutoff),
+                             float(cutoff));
     const IIRFilter* stage = type == AbstractFilter::LowPass ? filter.firstStage() : filter.secondStage();
     QVERIFY(stage);
     const int built = order + order % 2;
@@ -131,7 +132,8 @@ void TestFilters::butterworthMagnitude()
         // Single-precision coefficients: a small absolute error, growing for low cutoffs.
         const double tolerance = 2e-3 + 1e-3 * expected;
         if (std::fabs(actual - expected) > tolerance)
-            QFAIL(qPrintable(QStringLiteral("f=%1 Hz: |H|=%2, analytic %3").arg(f).arg(actual).arg(expected)));
+            QFAIL(
+                qPrintable(QStringLiteral("f=%1 Hz: |H|=%2, analytic %3").arg(f).arg(actual).arg(expected)));
     }
     // The cutoff is the -3 dB point.
     QVERIFY(std::fabs(std::abs(stageResponse(stage, cutoff, fs)) - M_SQRT1_2) < 2e-3);
@@ -159,7 +161,8 @@ void TestFilters::runtimeMatchesDesign()
     const float fc = type == AbstractFilter::LowPass ? 30.0f : 1.0f;
     ButterworthFilter filter(AbstractFilter::FilterTypeEnum(type), 4, 125.0f, fc, fc);
     const double gain = sineGain(filter, f, 125.0, 60.0);
-    QVERIFY2(std::fabs(gain - expected) < 5e-3, qPrintable(QStringLiteral("gain %1, expected %2").arg(gain).arg(expected)));
+    QVERIFY2(std::fabs(gain - expected) < 5e-3,
+             qPrintable(QStringLiteral("gain %1, expected %2").arg(gain).arg(expected)));
 }
 
 void TestFilters::lowPassUnitDcGain()
@@ -316,7 +319,8 @@ void TestFilters::notchRejection()
     for (double f : {centre / 2.0, std::min(2.0 * centre, fs / 2.0 - 1.0)}) {
         NotchFilter notch(fs, centre, 3.0f);
         const double g = sineGain(notch, f, fs, 30.0);
-        QVERIFY2(g > 0.95 && g < 1.05, qPrintable(QStringLiteral("gain %1 an octave away at %2 Hz").arg(g).arg(f)));
+        QVERIFY2(g > 0.95 && g < 1.05,
+                 qPrintable(QStringLiteral("gain %1 an octave away at %2 Hz").arg(g).arg(f)));
     }
 }
 

@@ -131,8 +131,10 @@ void TestMontage::queries()
 void TestMontage::containerOperations()
 {
     Montage m({channel(1, "a"), channel(2, "b"), channel(3, "c")});
+    AmplifierChannel* a = m[0];
     AmplifierChannel* b = m[1];
     QCOMPARE(m.erase(0)->getName(), QStringLiteral("b")); // the channel now at that position
+    delete a;                                             // erase does not delete
     QCOMPARE(m[0], b);
     AmplifierChannel* c = m[1];
     QCOMPARE(m.erase(1), nullptr); // the last entry removed

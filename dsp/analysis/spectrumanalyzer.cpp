@@ -18,6 +18,10 @@ int samplesFor(float rate, float seconds)
 
 SpectrumAnalyzer::SpectrumAnalyzer(QObject* parent) : QObject(parent)
 {
+    // The signals cross threads as queued calls; their argument types must be known by name.
+    static const int registered = (qRegisterMetaType<QVector<float>>("QVector<float>"),
+                                   qRegisterMetaType<QMap<QString, float>>("QMap<QString,float>"));
+    Q_UNUSED(registered)
     refresh();
 }
 

@@ -8,6 +8,7 @@ namespace {
 #if defined(__GNUC__) || defined(__clang__)
 #define TALVIMARK_FFT_VECTOR 1
 typedef float Float4 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
 
 inline Float4 load4(const float* p)
 {
@@ -20,6 +21,15 @@ inline void store4(float* p, Float4 v)
 {
     std::memcpy(p, &v, sizeof v);
 }
+
+#endif
+
+// On x86-64 ELF targets the stages are also built for AVX and picked at load time; eight-wide
+// operations are split into two four-wide ones elsewhere. The arithmetic is the same either way.
+#if defined(TALVIMARK_FFT_VECTOR) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
+#define TALVIMARK_FFT_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define TALVIMARK_FFT_CLONES
 #endif
 
 } // namespace
@@ -109,7 +119,7 @@ void Radix2Fft::transform(const std::complex<float>* in, std::complex<float>* ou
 // in its first half and that of the odd samples in its second half, as the recursion would return
 // them. The product w*odd is formed as (wr*or - wi*oi, wr*oi + wi*or), exactly what
 // std::complex<float> computes for finite operands.
-void Radix2Fft::runStages()
+TALVIMARK_FFT_CLONES void Radix2Fft::runStages()
 {
     const int n = m_n;
     float* re = m_re.data();
@@ -135,6 +145,24 @@ void Radix2Fft::runStages()
             float* odi = ei + half;
             int k = 0;
 #ifdef TALVIMARK_FFT_VECTOR
+            // Eight-wide values stay inside this function (no calls taking them), which keeps
+            // the calling convention the same in every clone.
+            for (; k + 8 <= half; k += 8) {
+                Float8 a, b, c, d, xr, xi;
+                std::memcpy(&a, wr + k, sizeof a);
+                std::memcpy(&b, wi + k, sizeof b);
+                std::memcpy(&c, odr + k, sizeof c);
+                std::memcpy(&d, odi + k, sizeof d);
+                std::memcpy(&xr, er + k, sizeof xr);
+                std::memcpy(&xi, ei + k, sizeof xi);
+                const Float8 tr = a * c - b * d;
+                const Float8 ti = a * d + b * c;
+                const Float8 yr0 = xr + tr, yi0 = xi + ti, yr1 = xr - tr, yi1 = xi - ti;
+                std::memcpy(er + k, &yr0, sizeof yr0);
+                std::memcpy(ei + k, &yi0, sizeof yi0);
+                std::memcpy(odr + k, &yr1, sizeof yr1);
+                std::memcpy(odi + k, &yi1, sizeof yi1);
+            }
             for (; k + 4 <= half; k += 4) {
                 const Float4 a = load4(wr + k), b = load4(wi + k);
                 const Float4 c = load4(odr + k), d = load4(odi + k);

@@ -172,9 +172,19 @@ void SpectrumAnalyzer::computeSpectrum(float* window)
     m_lastSpectrum.clear(); // keeps the capacity (unless a caller holds a copy)
     m_lastTotal = 0.0f;
 
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i)
-        sum += window[i];
+    // Four independent double accumulators: no long dependency chain, and in double the order of
+    // the additions does not show in the float mean.
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    int i4 = 0;
+    for (; i4 + 4 <= n; i4 += 4) {
+        partial[0] += window[i4];
+        partial[1] += window[i4 + 1];
+        partial[2] += window[i4 + 2];
+        partial[3] += window[i4 + 3];
+    }
+    for (; i4 < n; ++i4)
+        partial[0] += window[i4];
+    const double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
     const float mean = static_cast<float>(sum / n);
     for (int i = 0; i < n; ++i)
         window[i] -= mean;

@@ -78,6 +78,9 @@ bool tokenize(const QString& s, QVector<Token>* tokens, QString* error)
         }
         const int start = i;
         if (isDigit(c) || (c == QLatin1Char('.') && i + 1 < n && isDigit(s[i + 1]))) {
+            // "010" is octal to the script engine and "01.5" no number at all.
+            if (c == QLatin1Char('0') && i + 1 < n && isDigit(s[i + 1]))
+                return fail(QStringLiteral("number with a leading zero"), start);
             while (i < n && isDigit(s[i]))
                 ++i;
             if (i < n && s[i] == QLatin1Char('.')) {

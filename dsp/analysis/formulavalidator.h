@@ -4,7 +4,7 @@
 
 // Guard in front of the script engine that evaluates custom formulas. Formulas come from settings
 // that the command API can write, so only plain arithmetic is let through:
-//   numbers (decimal, optional fraction and exponent), + - * / % (binary), unary + and -,
+//   numbers (decimal without leading zeros, optional fraction and exponent), + - * / % (binary), unary + and -,
 //   parentheses, comparisons (< > <= >= == != === !==), the conditional a ? b : c,
 //   calls of the Math functions (Math.max(...), Math.sqrt(...), ...) and the Math constants
 //   (Math.PI, ...), white space.

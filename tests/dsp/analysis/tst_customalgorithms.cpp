@@ -210,7 +210,7 @@ void TestCustomAlgorithms::acceptedFormulas_data()
     QTest::newRow("ternary and comparison") << "3 >= 2 ? (1 + 1) : 0" << 2.0;
     QTest::newRow("strict equality") << "(4 % 3 === 1) * 6" << 6.0;
     QTest::newRow("unary signs") << "-3 + +4 - -1" << 2.0;
-    QTest::newRow("numbers") << ".5 + 1. + 2e2 + 1E-1" << 201.6;
+    QTest::newRow("numbers") << ".5 + 1. + 2e2 + 1E-1 + 0.25 + 0" << 201.85;
     QTest::newRow("white space") << " \t( 1\n+ 2 )\r" << 3.0;
 }
 
@@ -240,6 +240,7 @@ void TestCustomAlgorithms::refusedFormulas_data()
     QTest::newRow("Math alone") << "Math" << "may only be used";
     QTest::newRow("Math function not called") << "Math.max + 1" << "\"(\" expected";
     QTest::newRow("call of a result") << "Math.abs(1)(2)" << "unexpected \"(\"";
+    QTest::newRow("octal-looking number") << "010 + 1" << "leading zero";
     QTest::newRow("member of a number") << "1..constructor" << "malformed number";
     QTest::newRow("string") << "'a'" << "character \"'\" not allowed";
     QTest::newRow("brackets") << "[1][0]" << "character \"[\" not allowed";

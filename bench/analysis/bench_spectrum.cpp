@@ -1,12 +1,15 @@
 // One spectrum frame per channel at the engine's defaults (250 Hz, 4 s window, 0.5 s step, 50 %
 // taper, five rhythms): our analyzer against the same frame computed with FFTW, in frames per
 // second on one core. The ratios are printed at the end.
+#include "dsp/analysis/custommathalgorithm.h"
+#include "dsp/analysis/formulavalidator.h"
 #include "dsp/analysis/radix2fft.h"
 #include "dsp/analysis/spectrumanalyzer.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <QCoreApplication>
 #include <QVector>
 
 #include <algorithm>
@@ -240,11 +243,37 @@ void BM_Transform_FftwComplex(benchmark::State& state)
     fftwf_free(out);
 }
 
+// The formula step of one frame (once per frame for all channels): substitution, guard and
+// script evaluation of the default "attention" formula; and the guard alone.
+void BM_Formula_Attention(benchmark::State& state)
+{
+    CustomMathAlgorithm a(QStringLiteral("attention"), QStringLiteral("#811fe3"), QStringLiteral("100*beta1/theta1"));
+    a.setMinMax(0, 100);
+    QVector<QVector<float>> none;
+    double beta = 10.0;
+    for (auto _ : state) {
+        a.setVariableValues({{"beta1", beta}, {"theta1", 40.0}, {"smr1", 3.0}});
+        benchmark::DoNotOptimize(a.processSpectrumData(none, 0.5f));
+        beta += 0.001;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Formula_GuardOnly(benchmark::State& state)
+{
+    const QString text = QStringLiteral("Math.max(0, 100*12.3456/40.1234) < 50 ? 1 : 0");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormulaValidator::validate(text));
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_Frame_Talvimark);
 BENCHMARK_TEMPLATE(BM_Frame_Fftw, false)->Name("BM_Frame_FftwComplex");
 BENCHMARK_TEMPLATE(BM_Frame_Fftw, true)->Name("BM_Frame_FftwRealInput");
 BENCHMARK(BM_Transform_Talvimark)->Arg(1024);
 BENCHMARK(BM_Transform_FftwComplex)->Arg(1024);
+BENCHMARK(BM_Formula_Attention);
+BENCHMARK(BM_Formula_GuardOnly);
 
 // Console output as usual, plus the CPU time of each run for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -252,13 +281,22 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // One time per benchmark: the median when repetitions are aggregated, else the run.
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians[name] = r.GetAdjustedCPUTime();
+            else if (r.run_type == Run::RT_Iteration && !medians.count(name))
+                times[name] = r.GetAdjustedCPUTime();
         }
+        for (const auto& m : medians)
+            times[m.first] = m.second;
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> medians;
 };
 
 void printRatio(const RatioReporter& r, const std::string& ours, const std::string& peer)
@@ -275,6 +313,7 @@ void printRatio(const RatioReporter& r, const std::string& ours, const std::stri
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv); // the script engine of the formula benchmark wants one
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

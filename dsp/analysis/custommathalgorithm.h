@@ -18,7 +18,9 @@ class QJSEngine;
 // gives 0 (the reason goes to the debug output once per distinct reason); so does a result that
 // is not a number (NaN). The result is clamped to [min, max] when max > min.
 //
-// Values the formula needs must be set with setVariableValues() before processing.
+// Values the formula needs must be set with setVariableValues() before processing. The script
+// engine is created in the thread of the first evaluation; evaluate and delete the algorithm in
+// that thread (the engine's data path).
 class CustomMathAlgorithm : public CustomBCIAlgorithm
 {
     Q_OBJECT

@@ -49,9 +49,11 @@ public:
     float getTop() const { return m_top; }
     float getLastValue() const { return m_lastScore; } // last unsmoothed score
     RhythmNormSample getLastSample() const { return m_lastSample; }
+    // One entry per addValue() since init(): the floor, the ceiling and the unsmoothed score.
     QList<float> getHistoryOfLow() const { return m_lowHistory; }
     QList<float> getHistoryOfTop() const { return m_topHistory; }
     QList<float> getHistoryOfValues() const { return m_scoreHistory; }
+    // The clamped raw inputs the estimates are taken from (at most the history size).
     QList<float> getValueHistory() const { return m_values; }
     int getHistorySize() const { return m_historySize; }
     int getHistorySizeLow() const { return m_lowHistorySize; }

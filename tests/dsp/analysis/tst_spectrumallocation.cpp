@@ -9,7 +9,17 @@
 #include <cmath>
 #include <cstddef>
 
-#if defined(__GLIBC__)
+// Sanitizer runtimes own malloc themselves; counting is left to the plain build there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TALVIMARK_NO_MALLOC_COUNT 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TALVIMARK_NO_MALLOC_COUNT 1
+#endif
+#if defined(__GLIBC__) && !defined(TALVIMARK_NO_MALLOC_COUNT)
+#define TALVIMARK_MALLOC_COUNT 1
 namespace {
 std::atomic<long> g_allocations{0};
 } // namespace
@@ -56,8 +66,8 @@ void TestSpectrumAllocation::steadyPathDoesNotAllocate_data()
 
 void TestSpectrumAllocation::steadyPathDoesNotAllocate()
 {
-#if !defined(__GLIBC__)
-    QSKIP("allocation counting needs glibc");
+#if !defined(TALVIMARK_MALLOC_COUNT)
+    QSKIP("allocation counting needs glibc without a sanitizer runtime");
 #else
     QFETCH(float, percent);
     SpectrumAnalyzer a;

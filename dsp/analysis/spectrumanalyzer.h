@@ -32,7 +32,8 @@
 //
 // Steady path: the FFT plan, the taper table and all work buffers are reused, so a spectrum
 // allocates nothing as long as the caller does not keep copies of the previous spectrum or map
-// (both are implicitly shared; a kept copy makes the next frame detach them once).
+// (both are implicitly shared; a kept copy makes the next frame detach them once) and the
+// output-rhythm-values flag is off (the kept band amplitudes are copies).
 //
 // Used by one thread at a time; no locking.
 class SpectrumAnalyzer : public QObject

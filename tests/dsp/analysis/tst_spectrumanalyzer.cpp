@@ -14,7 +14,7 @@
 
 namespace {
 
-// The transform as first written: recursive, even/odd split, one temporary per level.
+// The textbook recursive transform: even/odd split, one temporary per level.
 void recursiveFft(int n, const std::complex<float>* in, std::complex<float>* out)
 {
     if (n == 1) {

@@ -1,0 +1,438 @@
+#include "dsp/analysis/spectrumanalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// round(rate * seconds) with halves rounded up, limited to the analyzer's maximum.
+int samplesFor(float rate, float seconds)
+{
+    const double x = std::floor(static_cast<double>(rate * seconds) + 0.5);
+    if (!(x >= 0.0))
+        return 0;
+    return x > SpectrumAnalyzer::kMaxWindowSamples ? SpectrumAnalyzer::kMaxWindowSamples : static_cast<int>(x);
+}
+
+} // namespace
+
+SpectrumAnalyzer::SpectrumAnalyzer(QObject* parent) : QObject(parent)
+{
+    // The signals cross threads as queued calls; their argument types must be known by name.
+    static const int registered = (qRegisterMetaType<QVector<float>>("QVector<float>"),
+                                   qRegisterMetaType<QMap<QString, float>>("QMap<QString,float>"));
+    Q_UNUSED(registered)
+    refresh();
+}
+
+SpectrumAnalyzer::~SpectrumAnalyzer() = default;
+
+void SpectrumAnalyzer::setDataFrequency(float rate)
+{
+    m_rate = rate >= 0.0f && std::isfinite(rate) ? rate : 0.0f;
+    refresh();
+}
+
+void SpectrumAnalyzer::setWindowSize(float seconds)
+{
+    m_windowSize = seconds >= 0.1f && std::isfinite(seconds) ? seconds : 0.1f;
+    refresh();
+}
+
+void SpectrumAnalyzer::setWindowStep(float seconds)
+{
+    m_windowStep = seconds >= 0.01f && std::isfinite(seconds) ? seconds : 0.01f;
+    refresh();
+}
+
+void SpectrumAnalyzer::setSmoothingWindowPercent(float percent)
+{
+    m_percent = percent >= 0.0f ? std::min(percent, 50.0f) : 0.0f; // NaN becomes 0 too
+    refresh();
+}
+
+void SpectrumAnalyzer::configure(float rate, float windowSeconds, float stepSeconds, float taperPercent)
+{
+    m_rate = rate >= 0.0f && std::isfinite(rate) ? rate : 0.0f;
+    m_windowSize = windowSeconds >= 0.1f && std::isfinite(windowSeconds) ? windowSeconds : 0.1f;
+    m_windowStep = stepSeconds >= 0.01f && std::isfinite(stepSeconds) ? stepSeconds : 0.01f;
+    m_percent = taperPercent >= 0.0f ? std::min(taperPercent, 50.0f) : 0.0f;
+    refresh();
+}
+
+void SpectrumAnalyzer::addRhythm(const QString& name, float low, float high)
+{
+    addRhythm(SpectrumRhythm(name, low, high));
+}
+
+void SpectrumAnalyzer::addRhythm(const SpectrumRhythm& rhythm)
+{
+    m_rhythms.append(rhythm);
+    refresh();
+}
+
+// Configuration path: may allocate.
+void SpectrumAnalyzer::refresh()
+{
+    m_buffer.clear();
+    m_windowLength = samplesFor(m_rate, m_windowSize);
+    // A step of 0 samples (tiny rate) would never drain the buffer and compute a spectrum on
+    // every call while the buffer grows; one sample is the smallest meaningful step.
+    m_stepLength = std::max(1, samplesFor(m_rate, m_windowStep));
+    m_fftSize = CalcSpectrumNFFT(m_rate, m_windowLength);
+    m_frequencies = CalcSpectrumFrequencies(m_rate, m_windowLength);
+    m_buffer.reserve(static_cast<size_t>(m_windowLength) + static_cast<size_t>(m_stepLength) + 1024);
+    m_window.resize(static_cast<size_t>(m_windowLength));
+
+    m_rhythmBins.clear();
+    m_lowestStart = m_frequencies.size();
+    m_highestEnd = 0;
+    for (const SpectrumRhythm& r : qAsConst(m_rhythms)) {
+        const QPair<int, int> bins = binRange(r.lowFrequency, r.highFrequency);
+        m_lowestStart = std::min(m_lowestStart, bins.first);
+        m_highestEnd = std::max(m_highestEnd, bins.second);
+        m_rhythmBins.append(bins);
+    }
+    m_rhythmWork.resize(static_cast<size_t>(m_rhythms.size()));
+
+    m_taper.clear();
+    m_taperDirty = true;
+}
+
+// (first bin with f >= low, first bin with f >= high), each 0 when no bin qualifies.
+QPair<int, int> SpectrumAnalyzer::binRange(float low, float high) const
+{
+    int start = 0;
+    int end = 0;
+    const int count = m_frequencies.size();
+    for (int k = 0; k < count; ++k) {
+        if (m_frequencies[k] >= low) {
+            start = k;
+            break;
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        if (m_frequencies[k] >= high) {
+            end = k;
+            break;
+        }
+    }
+    return qMakePair(start, end);
+}
+
+QVector<float> SpectrumAnalyzer::addDataSample(QVector<float> samples)
+{
+    m_buffer.insert(m_buffer.end(), samples.cbegin(), samples.cend());
+    const size_t n = static_cast<size_t>(m_windowLength);
+    if (n < 1 || m_buffer.size() < n)
+        return QVector<float>();
+
+    if (n > 2) {
+        std::copy(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(n), m_window.begin());
+        computeSpectrum(m_window.data());
+    }
+    emit spectrumCalculated(m_lastSpectrum);
+
+    const size_t step = std::min(static_cast<size_t>(m_stepLength), m_buffer.size());
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(step));
+    // Bound the backlog (see the header): keep the newest N + step samples at most.
+    const size_t maxBacklog = n + static_cast<size_t>(m_stepLength);
+    if (m_buffer.size() > maxBacklog)
+        m_buffer.erase(m_buffer.begin(), m_buffer.end() - static_cast<std::ptrdiff_t>(maxBacklog));
+    return m_lastSpectrum;
+}
+
+QVector<float> SpectrumAnalyzer::calculateSpectrum(QVector<float>&& window)
+{
+    if (window.size() != m_windowLength || m_windowLength < 1) {
+        m_lastSpectrum.clear();
+        m_lastTotal = 0.0f;
+        return m_lastSpectrum;
+    }
+    computeSpectrum(window.data());
+    return m_lastSpectrum;
+}
+
+void SpectrumAnalyzer::buildTaper(int taperLength)
+{
+    m_taper.resize(static_cast<size_t>(taperLength));
+    double sum = 0.0;
+    for (int i = 0; i < taperLength; ++i) {
+        m_taper[i] = 0.5 * (1.0 - std::cos(2.0 * M_PI * i / taperLength));
+        sum += m_taper[i];
+    }
+    m_taperGain = m_windowLength / ((m_windowLength - taperLength) + sum);
+    m_taperDirty = false;
+}
+
+// window holds exactly N samples and is modified in place.
+void SpectrumAnalyzer::computeSpectrum(float* window)
+{
+    const int n = m_windowLength;
+    m_lastSpectrum.clear(); // keeps the capacity (unless a caller holds a copy)
+    m_lastTotal = 0.0f;
+
+    // Four independent double accumulators: no long dependency chain, and in double the order of
+    // the additions does not show in the float mean.
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    int i4 = 0;
+    for (; i4 + 4 <= n; i4 += 4) {
+        partial[0] += window[i4];
+        partial[1] += window[i4 + 1];
+        partial[2] += window[i4 + 2];
+        partial[3] += window[i4 + 3];
+    }
+    for (; i4 < n; ++i4)
+        partial[0] += window[i4];
+    const double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    const float mean = static_cast<float>(sum / n);
+    for (int i = 0; i < n; ++i)
+        window[i] -= mean;
+
+    const double p = std::min(std::max(static_cast<double>(m_percent) / 100.0, 0.0), 0.5);
+    const int taperLength = static_cast<int>(2.0 * n * p);
+    if (taperLength >= 1 && taperLength <= n) {
+        if (m_taperDirty || m_taper.empty() || static_cast<int>(m_taper.size()) != taperLength)
+            buildTaper(taperLength);
+        const int halfTaper = taperLength / 2;
+        for (int i = 0; i < halfTaper; ++i)
+            window[i] = static_cast<float>(window[i] * m_taper[i]);
+        const int fallStart = n - taperLength + halfTaper;
+        for (int i = fallStart, j = halfTaper; i < n; ++i, ++j)
+            window[i] = static_cast<float>(window[i] * m_taper[j]);
+        for (int i = 0; i < n; ++i)
+            window[i] = static_cast<float>(window[i] * m_taperGain);
+    }
+
+    if (m_fft.size() != m_fftSize)
+        m_fft.setSize(m_fftSize);
+    m_fft.transformReal(window, n);
+    const int bins = m_fftSize / 2 + 1;
+    m_lastSpectrum.resize(bins);
+    float* out = m_lastSpectrum.data();
+    const float* re = m_fft.real();
+    const float* im = m_fft.imag();
+    const float divisor = static_cast<float>(n);
+    for (int k = 0; k < bins; ++k) {
+        const double r = re[k];
+        const double i = im[k];
+        const float magnitude = static_cast<float>(std::sqrt(r * r + i * i));
+        out[k] = 2.0f * magnitude / divisor;
+    }
+
+    computeRhythms(m_lastSpectrum, m_lastRhythms);
+    emit spectrumRhythmsCalculated(m_lastRhythms);
+}
+
+QMap<QString, float> SpectrumAnalyzer::calculateRhythms(QVector<float> spectrum)
+{
+    QMap<QString, float> map;
+    computeRhythms(spectrum, map);
+    return map;
+}
+
+// Fills map in place: when it already holds exactly the keys of this result (every frame after
+// the first), only the values change and no node is allocated.
+void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, QMap<QString, float>& map)
+{
+    const int size = spectrum.size();
+    auto outside = [size](int index) { return index < 0 || index >= size; };
+    if (outside(m_lowestStart) || outside(m_highestEnd)) {
+        map.clear();
+        return;
+    }
+    const float* a = spectrum.constData();
+    float total = 0.0f;
+    for (int k = 0; k < size; ++k)
+        total += a[k];
+    if (m_outputRhythmsValues)
+        m_lastRhythmsValues.insert(QStringLiteral("sum"), spectrum);
+    if (total <= 0.0f) {
+        map.clear();
+        return;
+    }
+
+    int present = 0;
+    for (int r = 0; r < m_rhythms.size(); ++r) {
+        const int start = m_rhythmBins[r].first;
+        const int end = m_rhythmBins[r].second;
+        if (outside(start) || outside(end)) {
+            m_rhythmWork[r] = std::nanf("");
+            if (m_outputRhythmsValues)
+                m_lastRhythmsValues.remove(m_rhythms[r].name);
+            continue;
+        }
+        float band = 0.0f;
+        for (int k = start; k < end; ++k)
+            band += a[k];
+        m_rhythmWork[r] = band * 100.0f / total;
+        ++present;
+        if (m_outputRhythmsValues)
+            m_lastRhythmsValues.insert(m_rhythms[r].name, spectrum.mid(start, std::max(0, end - start)));
+    }
+    m_lastTotal = total;
+
+    bool sameKeys = map.size() == present + 1 && map.contains(QStringLiteral("sum"));
+    for (int r = 0; sameKeys && r < m_rhythms.size(); ++r) {
+        if (!std::isnan(m_rhythmWork[r]) && !map.contains(m_rhythms[r].name))
+            sameKeys = false;
+    }
+    if (!sameKeys)
+        map.clear();
+    for (int r = 0; r < m_rhythms.size(); ++r) {
+        if (!std::isnan(m_rhythmWork[r]))
+            map[m_rhythms[r].name] = m_rhythmWork[r];
+    }
+    map[QStringLiteral("sum")] = total;
+}
+
+float SpectrumAnalyzer::calculateCustomRhythm(float low, float high)
+{
+    if (m_lastSpectrum.isEmpty())
+        return 0.0f;
+    const QPair<int, int> bins = binRange(low, high);
+    m_lowestStart = std::min(m_lowestStart, bins.first);
+    m_highestEnd = std::max(m_highestEnd, bins.second);
+    const int size = m_lastSpectrum.size();
+    float sum = 0.0f;
+    for (int k = bins.first; k < bins.second && k < size; ++k)
+        sum += m_lastSpectrum[k];
+
+    float divisor = m_lastTotal;
+    if (divisor == 0.0f) {
+        // Integer mean amplitude: the running sum is truncated after every bin.
+        double running = 0.0;
+        for (int k = 0; k < size; ++k)
+            running = std::trunc(running + m_lastSpectrum[k]);
+        divisor = static_cast<float>(std::trunc(running / size));
+        m_lastTotal = divisor;
+    }
+    if (divisor == 0.0f)
+        return 0.0f;
+    return sum / divisor;
+}
+
+int SpectrumAnalyzer::rhythmStart(const QString& rhythm) const
+{
+    if (rhythm == QLatin1String("sum"))
+        return 0;
+    for (int r = 0; r < m_rhythms.size(); ++r) {
+        if (m_rhythms[r].name == rhythm)
+            return m_rhythmBins[r].first;
+    }
+    return -1;
+}
+
+float SpectrumAnalyzer::calcWeightedAverageFrequency(const QString& rhythm) const
+{
+    const int start = rhythmStart(rhythm);
+    const auto it = m_lastRhythmsValues.constFind(rhythm);
+    if (start < 0 || it == m_lastRhythmsValues.constEnd())
+        return 0.0f;
+    const QVector<float>& a = it.value();
+    float weighted = 0.0f;
+    float sum = 0.0f;
+    for (int i = 0; i < a.size() && start + i < m_frequencies.size(); ++i) {
+        weighted += a[i] * m_frequencies[start + i];
+        sum += a[i];
+    }
+    return sum > 0.0f ? weighted / sum : 0.0f;
+}
+
+float SpectrumAnalyzer::calcMaximumDominantFrequency(const QString& rhythm, double width) const
+{
+    const int start = rhythmStart(rhythm);
+    const auto it = m_lastRhythmsValues.constFind(rhythm);
+    if (start < 0 || it == m_lastRhythmsValues.constEnd())
+        return 0.0f;
+    const QVector<float>& a = it.value();
+    const int count = std::min(a.size(), m_frequencies.size() - start);
+    if (count <= 0)
+        return 0.0f;
+    const float* f = m_frequencies.constData() + start;
+
+    if (!(width > 0.0)) {
+        int best = 0;
+        for (int i = 1; i < count; ++i) {
+            if (a[i] > a[best])
+                best = i;
+        }
+        return f[best];
+    }
+
+    const double step = getFrequencyStep();
+    int group = 1;
+    if (step > 0.0) {
+        const double bins = std::floor(width / step + 0.5);
+        group = bins >= count ? count : std::max(1, static_cast<int>(bins));
+    }
+    group = std::min(group, count);
+    int bestFirst = 0;
+    float bestSum = -1.0f;
+    for (int first = 0; first + group <= count; ++first) {
+        float s = 0.0f;
+        for (int i = first; i < first + group; ++i)
+            s += a[i];
+        if (s > bestSum) {
+            bestSum = s;
+            bestFirst = first;
+        }
+    }
+    if (!(bestSum > 0.0f))
+        return 0.5f * (f[bestFirst] + f[bestFirst + group - 1]);
+    float weighted = 0.0f;
+    for (int i = bestFirst; i < bestFirst + group; ++i)
+        weighted += a[i] * f[i];
+    return weighted / bestSum;
+}
+
+int SpectrumAnalyzer::CalcSpectrumNFFT(float rate, int n)
+{
+    Q_UNUSED(rate)
+    if (n < 1)
+        return 0;
+    // Integer form of 2^ceil(log2 n): the floating-point logarithm can land just above an exact
+    // power of two and double the size.
+    int m = 1;
+    while (m < n && m < (1 << 30))
+        m <<= 1;
+    return m;
+}
+
+float SpectrumAnalyzer::CalcSpectrumFrequenciesStep(float rate, int n)
+{
+    return CalcSpectrumFrequenciesStepFromNFFT(rate, CalcSpectrumNFFT(rate, n));
+}
+
+float SpectrumAnalyzer::CalcSpectrumFrequenciesStepFromNFFT(float rate, int m)
+{
+    return m > 0 ? rate / static_cast<float>(m) : 0.0f;
+}
+
+QVector<float> SpectrumAnalyzer::CalcSpectrumFrequencies(float rate, int n)
+{
+    const int m = CalcSpectrumNFFT(rate, n);
+    QVector<float> frequencies;
+    if (m < 1)
+        return frequencies;
+    frequencies.resize(m / 2 + 1);
+    for (int k = 0; k <= m / 2; ++k)
+        frequencies[k] = static_cast<float>(k) * rate / static_cast<float>(m);
+    return frequencies;
+}
+
+void SpectrumAnalyzer::ConvertDataForFFt(int m, QVector<float>& samples, QVector<std::complex<float>>& out)
+{
+    const int size = std::max(m, samples.size());
+    out.fill(std::complex<float>(0.0f, 0.0f), size);
+    for (int i = 0; i < samples.size(); ++i)
+        out[i] = std::complex<float>(samples[i], 0.0f);
+}
+
+void SpectrumAnalyzer::fft(int n, std::complex<float>* in, std::complex<float>* out)
+{
+    Radix2Fft plan;
+    if (!plan.setSize(n))
+        return;
+    plan.transform(in, out);
+}

@@ -119,7 +119,10 @@ bool AbstractMetaDescriptor::save(const QString& filePath, NTSettingsFormat form
         qDebug() << "Unable to save settings to" << filePath << ":" << file.errorString();
         return false;
     }
-    if (file.write(data) != data.size()) {
+    // Flush before commit and give up on any failure: QSaveFile::commit() notices a failed
+    // write() but not a failure of the final flush inside it (a full disk, a file-size limit),
+    // and would then rename a truncated file over the good one.
+    if (file.write(data) != data.size() || !file.flush()) {
         qDebug() << "Unable to write settings to" << filePath << ":" << file.errorString();
         file.cancelWriting();
         return false;

@@ -111,6 +111,10 @@ QVariant MetaDescription::parseDefault(const QString& rawText, const QMetaProper
         return SettingsValueHelper::fromText(text, property, &ok);
     }
     if (isNumberType(type)) {
+        // A plain literal first ("1e-7", "0.5"), then with every letter removed ("0.1f", "100u").
+        const QVariant plain = SettingsValueHelper::fromText(text, property, &ok);
+        if (ok)
+            return plain;
         QString digits = text;
         digits.remove(QRegularExpression(QStringLiteral("[A-Za-z]")));
         const QVariant v = SettingsValueHelper::fromText(digits, property, &ok);

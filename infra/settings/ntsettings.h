@@ -3,6 +3,7 @@
 #include "infra/settings/abstractsettings.h"
 #include "infra/settings/ntsettingsformat.h"
 #include "infra/settings/settingsmacros.h"
+#include "infra/settings/settingsvaluehelper.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

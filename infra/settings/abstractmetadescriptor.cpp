@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -74,8 +75,18 @@ QString AbstractMetaDescriptor::rootName() const
 void AbstractMetaDescriptor::writeXml(QXmlStreamWriter& writer, const QString& elementName) const
 {
     writer.writeStartElement(elementName);
-    for (const AbstractMetaDescription* d : m_items)
-        writer.writeTextElement(d->getName(), SettingsValueHelper::xmlSafe(d->getTextValue()));
+    for (const AbstractMetaDescription* d : m_items) {
+        writer.writeStartElement(d->getName());
+        // A raw carriage return would come back as a line feed (XML normalises line ends), so it
+        // is written as a character reference.
+        const QStringList parts = SettingsValueHelper::xmlSafe(d->getTextValue()).split(QLatin1Char('\r'));
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                writer.writeEntityReference(QStringLiteral("#13"));
+            writer.writeCharacters(parts.at(i));
+        }
+        writer.writeEndElement();
+    }
     writer.writeEndElement();
 }
 

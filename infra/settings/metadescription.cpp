@@ -85,10 +85,24 @@ bool MetaDescription::parsePointOrSize(const QString& text, double* first, doubl
     return SettingsValueHelper::parsePointOrSize(text, first, second);
 }
 
+MetaDescription::ClassInfoMap MetaDescription::classInfoMap(const QMetaObject* metaObject)
+{
+    ClassInfoMap map;
+    // Base classes first, so that a subclass's entry wins as with indexOfClassInfo().
+    for (int i = 0; i < metaObject->classInfoCount(); ++i) {
+        const QMetaClassInfo info = metaObject->classInfo(i);
+        const QString value = QString::fromUtf8(info.value());
+        map.insert(QByteArray(info.name()), value.isNull() ? QStringLiteral("") : value);
+    }
+    return map;
+}
+
 QString MetaDescription::classInfo(const char* attribute) const
 {
     if (!m_object)
         return QString();
+    if (m_classInfos)
+        return m_classInfos->value(QByteArray(m_property.name()).append(attribute));
     const QMetaObject* mo = m_object->metaObject();
     const int index = mo->indexOfClassInfo(QByteArray(m_property.name()).append(attribute).constData());
     if (index < 0)
@@ -159,6 +173,11 @@ QVariant MetaDescription::parseDefault(const QString& rawText, const QMetaProper
 
 bool MetaDescription::set(int propertyIndex, QObject* object)
 {
+    return set(propertyIndex, object, nullptr);
+}
+
+bool MetaDescription::set(int propertyIndex, QObject* object, const ClassInfoMap* classInfos)
+{
     if (!object || propertyIndex < 0 || propertyIndex >= object->metaObject()->propertyCount())
         return false;
     if (m_object)
@@ -167,6 +186,7 @@ bool MetaDescription::set(int propertyIndex, QObject* object)
     m_propertyIndex = propertyIndex;
     m_property = object->metaObject()->property(propertyIndex);
     m_name = QString::fromLatin1(m_property.name());
+    m_classInfos = classInfos;
     m_typeName = m_property.isEnumType() ? QStringLiteral("Enum") : QString::fromLatin1(m_property.typeName());
 
     m_enumNames.clear();
@@ -225,6 +245,8 @@ bool MetaDescription::set(int propertyIndex, QObject* object)
             continue;
         m_bindings.append({part.left(colon).trimmed(), part.mid(colon + 1).trimmed()});
     }
+
+    m_classInfos = nullptr;
 
     if (m_property.hasNotifySignal()) {
         const int slot = metaObject()->indexOfSlot("valueChangedSlot()");

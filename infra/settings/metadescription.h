@@ -2,6 +2,7 @@
 
 #include "infra/settings/abstractmetadescription.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QMetaProperty>
 #include <QPointer>
@@ -31,6 +32,11 @@ public:
     // Describes property `propertyIndex` of `object` and reads its metadata. Returns false when
     // the index is not a property of the object.
     bool set(int propertyIndex, QObject* object);
+    // The same with the class's entries already gathered (name -> value), which saves a linear
+    // search per entry when a whole class is described.
+    using ClassInfoMap = QHash<QByteArray, QString>;
+    bool set(int propertyIndex, QObject* object, const ClassInfoMap* classInfos);
+    static ClassInfoMap classInfoMap(const QMetaObject* metaObject);
 
     // The default of a given type parsed from its metadata text ("0.1f", "TalvimarkLanguage::ru_RU",
     // "QString()", "true", "#ff0000", ...).
@@ -108,6 +114,7 @@ private:
     QJsonValue numberJson(double value) const;
 
     QPointer<QObject> m_object;
+    const ClassInfoMap* m_classInfos = nullptr; // only while set() runs
     int m_propertyIndex = -1;
     QMetaProperty m_property;
     QString m_name;

@@ -10,9 +10,10 @@ MetaDescriptor::MetaDescriptor(QObject* object, QObject* parent, int firstProper
         return;
     const QMetaObject* mo = object->metaObject();
     const int first = firstPropertyIndex < 0 ? QObject::staticMetaObject.propertyCount() : firstPropertyIndex;
+    const MetaDescription::ClassInfoMap classInfos = MetaDescription::classInfoMap(mo);
     for (int i = first; i < mo->propertyCount(); ++i) {
         auto* d = new MetaDescription(this);
-        if (!d->set(i, object)) {
+        if (!d->set(i, object, &classInfos)) {
             delete d;
             continue;
         }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMetaProperty>
+#include <QThread>
 #include <QXmlStreamWriter>
 
 NTSettings::NTSettings(const QString& filePath, bool autoSave, QObject* parent, NTSettingsFormat format)
@@ -170,8 +171,16 @@ QString NTSettings::getClassName() const
 
 MetaDescriptor* NTSettings::metaDescriptor()
 {
-    if (!m_metaDescriptor)
-        m_metaDescriptor = new MetaDescriptor(this, this, QObject::staticMetaObject.propertyCount());
+    if (!m_metaDescriptor) {
+        // Normally created by reload() at start-up on the settings' own thread. Should an API
+        // worker thread get here first, the descriptor is handed over to that thread before it
+        // becomes the settings' child, as Qt requires.
+        auto* descriptor = new MetaDescriptor(this, nullptr, QObject::staticMetaObject.propertyCount());
+        if (descriptor->thread() != thread())
+            descriptor->moveToThread(thread());
+        descriptor->setParent(this);
+        m_metaDescriptor = descriptor;
+    }
     return m_metaDescriptor;
 }
 

@@ -288,7 +288,7 @@ void TestNTSettings::roundTrip()
     QFETCH(int, format);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Settings"));
-    const QString text = QStringLiteral("line 1\n  <tag attr=\"x\"> & 'q' \u00b5V \u0416\U0001F600\n");
+    const QString text = QStringLiteral("line 1\r\n  <tag attr=\"x\"> & 'q' \u00b5V \u0416\U0001F600\n\r ");
     {
         TalvimarkSettings s(path);
         s.setFormat(NTSettingsFormat(format));

@@ -13,16 +13,34 @@ namespace {
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-void checkRoundTrip(TalvimarkSettings& s)
+// Settings objects are described once and brought back to their defaults for every input;
+// creating and describing them anew would cost more than the parsing under test.
+struct Objects
 {
-    const QString xml = s.saveToString();
-    TalvimarkSettings r;
-    r.loadFromXMLString(xml);
-    if (r.saveToString() != xml)
+    TalvimarkSettings input;
+    VirtualDevicesSettings virtualDevices;
+    TalvimarkSettings xmlCopy;
+    TalvimarkSettings jsonCopy;
+
+    void reset()
+    {
+        for (TalvimarkSettings* s : {&input, &xmlCopy, &jsonCopy}) {
+            s->loadDefaults();
+            s->setLanguage(BaseTalvimarkSettings::ru_RU); // NoDefault: not reset by loadDefaults()
+        }
+        virtualDevices.loadDefaults();
+    }
+};
+
+// Whatever was stored must read back unchanged from both file forms.
+void checkRoundTrip(Objects& o)
+{
+    const QString xml = o.input.saveToString();
+    o.xmlCopy.loadFromXMLString(xml);
+    if (o.xmlCopy.saveToString() != xml)
         std::abort();
-    TalvimarkSettings j;
-    j.loadFromJson(s.saveToJsonByteArray());
-    if (j.saveToString() != xml)
+    o.jsonCopy.loadFromJson(o.input.saveToJsonByteArray());
+    if (o.jsonCopy.saveToString() != xml)
         std::abort();
 }
 
@@ -32,25 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool installed = (qInstallMessageHandler(quiet), true);
     (void)installed;
+    static Objects o;
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     const QString text = QString::fromUtf8(bytes);
 
-    TalvimarkSettings s;
-    VirtualDevicesSettings v;
-    s.loadFromXMLString(text);
-    s.loadFromJson(bytes);
-    v.loadFromJson(bytes);
-    NTSettings::saveListFromString({&s, &v}, text);
-    checkRoundTrip(s);
+    o.reset();
+    o.input.loadFromXMLString(text);
+    o.input.loadFromJson(bytes);
+    o.virtualDevices.loadFromJson(bytes);
+    NTSettings::saveListFromString({&o.input, &o.virtualDevices}, text);
+    checkRoundTrip(o);
 
     // The API's SetSettings path: any text into any key.
-    TalvimarkSettings t;
+    o.reset();
     const QString value = text.left(256);
-    for (const QString& name : t.getPropertiesNames())
-        t.setTextValue(name, value);
-    checkRoundTrip(t);
-    for (const QString& name : v.getPropertiesNames())
-        v.setTextValue(name, value);
-    v.getAllCapabilitiesJson(true);
+    for (const QString& name : o.input.getPropertiesNames())
+        o.input.setTextValue(name, value);
+    checkRoundTrip(o);
+    for (const QString& name : o.virtualDevices.getPropertiesNames())
+        o.virtualDevices.setTextValue(name, value);
+    o.virtualDevices.getAllCapabilitiesJson(true);
     return 0;
 }

@@ -70,11 +70,17 @@ bool NTSettings::reload()
         return false;
     const bool outer = m_loading;
     m_loading = true;
+    m_saveBlocked = false;
     const auto result = metaDescriptor()->load(m_filePath, m_format);
-    if (result == AbstractMetaDescriptor::LoadResult::Missing)
+    if (result == AbstractMetaDescriptor::LoadResult::Missing) {
         qDebug() << "Settings file" << m_filePath << "not found; defaults are used";
-    else if (result == AbstractMetaDescriptor::LoadResult::Corrupt)
+    } else if (result == AbstractMetaDescriptor::LoadResult::Corrupt) {
         keepCorruptFileAside();
+    } else if (result == AbstractMetaDescriptor::LoadResult::Unreadable) {
+        // Perhaps locked by another program: its content is unknown, so it is not replaced.
+        m_saveBlocked = true;
+        qDebug() << "Settings file" << m_filePath << "could not be read; settings will not be saved over it";
+    }
     m_loading = outer;
     m_changedWhileLoading = false;
     emit reloaded();

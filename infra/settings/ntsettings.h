@@ -39,7 +39,8 @@ public:
 
     // Loads the file. False only when no path is set. A missing file leaves the current values;
     // a file that cannot be parsed is kept aside as "<file>.bad" (so that the next save does not
-    // overwrite it) and the current values stay. Emits reloaded(); never saves.
+    // overwrite it) and the current values stay; a file that exists but cannot be opened is not
+    // saved over until the next successful reload. Emits reloaded(); never saves.
     bool reload();
     // Writes the whole file atomically. False (and no saved()) when there is no path or the write
     // failed; the previous file is then untouched.
@@ -57,8 +58,9 @@ public:
     QString getClassName() const;
 
     QList<QVariantMap> getAllCapabilities();
-    // With all false, the properties marked NotVisible or not editable are left out.
-    QJsonArray getAllCapabilitiesJson(bool all = true);
+    // With all false (the default), the properties marked NotVisible or not editable are left
+    // out, so that internal values (account hashes, learned thresholds) are not listed.
+    QJsonArray getAllCapabilitiesJson(bool all = false);
     QVariantMap getPropertyCapabilities(const QString& name);
     QString getPropertyCapabilitiesString(const QString& name);
 
@@ -110,6 +112,6 @@ private:
     QString m_filePath;
     MetaDescriptor* m_metaDescriptor = nullptr;
     bool m_changedWhileLoading = false;
-    // Set when a corrupt file could not be moved aside: saving over it would destroy it.
+    // Set when the file could not be read, nor moved aside: saving over it would destroy it.
     bool m_saveBlocked = false;
 };

@@ -95,6 +95,7 @@ private slots:
     void interruptedSaveKeepsOldFile();
     void corruptFileIsKeptAside_data();
     void corruptFileIsKeptAside();
+    void unreadableFileIsNotReplaced();
     void toogleItem_data();
     void toogleItem();
 };
@@ -535,6 +536,22 @@ void TestNTSettings::corruptFileIsKeptAside()
     QVERIFY(s.reload());
     QCOMPARE(readAll(bad), content);
     QCOMPARE(readAll(bad + QStringLiteral(".1")), content);
+}
+
+void TestNTSettings::unreadableFileIsNotReplaced()
+{
+    // A directory where the file should be: it exists but cannot be read as a file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Settings.xml"));
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    TalvimarkSettings s(path);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Unable to open settings file")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("could not be read; settings will not be saved")));
+    QVERIFY(s.reload());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Not saving settings over")));
+    s.setHPF(3);
+    QCOMPARE(s.getHPF(), 3.0f);
+    QVERIFY(QDir(path + QStringLiteral("/inside")).exists());
 }
 
 void TestNTSettings::toogleItem_data()

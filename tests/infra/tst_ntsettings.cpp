@@ -159,6 +159,12 @@ void TestNTSettings::badTextIsRefused()
     QCOMPARE(s.getLanguage(), BaseTalvimarkSettings::ru_RU);
     QVERIFY(s.setTextValue(QStringLiteral("AdvancedSettings"), QStringLiteral("TRUE")));
     QVERIFY(s.getAdvancedSettings());
+
+    // The engine stores learned thresholds by name plus node number.
+    const int node = 2;
+    QVERIFY(s.setValue(QStringLiteral("MeditationLowThreshold") + QString::number(node), 12.5f));
+    QCOMPARE(s.getMeditationLowThreshold2(), 12.5f);
+    QCOMPARE(s.getValue(QStringLiteral("MeditationLowThreshold2")).toFloat(), 12.5f);
 }
 
 void TestNTSettings::reloadFromHandWrittenXml()
@@ -219,6 +225,12 @@ void TestNTSettings::reloadFromHandWrittenJson()
     // An enumeration may also come as its number.
     QVERIFY(v.loadFromJson(QByteArray(R"({"SignalType": 3})")));
     QCOMPARE(v.getSignalType(), GeneratorTypes::Meander);
+    QVERIFY(v.setValue(QStringLiteral("SignalType"), QVariant::fromValue(GeneratorTypes::Saw)));
+    QCOMPARE(v.getSignalType(), GeneratorTypes::Saw);
+    QVERIFY(v.setValue(QStringLiteral("SignalType"), QStringLiteral("Meander")));
+    // A number of another type is converted to the property's.
+    QVERIFY(v.setValue(QStringLiteral("GeneratorECGbpm"), 72.5));
+    QCOMPARE(v.getValue(QStringLiteral("GeneratorECGbpm")).toFloat(), 72.5f);
     // and the saved JSON shows floats in their short form.
     QVERIFY(v.save());
     const QJsonObject saved = QJsonDocument::fromJson(readAll(path)).object();

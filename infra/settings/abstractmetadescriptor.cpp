@@ -39,10 +39,7 @@ bool finish(QXmlStreamReader& reader, QString* error)
 
 } // namespace
 
-AbstractMetaDescriptor::AbstractMetaDescriptor(QObject* parent)
-    : QObject(parent)
-{
-}
+AbstractMetaDescriptor::AbstractMetaDescriptor(QObject* parent) : QObject(parent) {}
 
 AbstractMetaDescriptor::~AbstractMetaDescriptor() = default;
 
@@ -145,7 +142,8 @@ bool AbstractMetaDescriptor::save(const QString& filePath, NTSettingsFormat form
     return true;
 }
 
-AbstractMetaDescriptor::LoadResult AbstractMetaDescriptor::load(const QString& filePath, NTSettingsFormat format)
+AbstractMetaDescriptor::LoadResult AbstractMetaDescriptor::load(const QString& filePath,
+                                                                NTSettingsFormat format)
 {
     QFile file(filePath);
     if (!file.exists())
@@ -185,7 +183,8 @@ bool AbstractMetaDescriptor::parseXml(const QByteArray& data, QMap<QString, QStr
 }
 
 bool AbstractMetaDescriptor::parseXmlComponents(const QByteArray& data,
-                                                QMap<QString, QMap<QString, QString>>* components, QString* error)
+                                                QMap<QString, QMap<QString, QString>>* components,
+                                                QString* error)
 {
     QXmlStreamReader reader(data);
     QMap<QString, QMap<QString, QString>> result;
@@ -203,7 +202,8 @@ bool AbstractMetaDescriptor::parseXmlComponents(const QByteArray& data,
     return true;
 }
 
-AbstractMetaDescriptor::LoadResult AbstractMetaDescriptor::parseJson(const QByteArray& data, QJsonObject* object)
+AbstractMetaDescriptor::LoadResult AbstractMetaDescriptor::parseJson(const QByteArray& data,
+                                                                     QJsonObject* object)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);

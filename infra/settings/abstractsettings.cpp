@@ -1,8 +1,5 @@
 #include "infra/settings/abstractsettings.h"
 
-AbstractSettings::AbstractSettings(QObject* parent)
-    : QObject(parent)
-{
-}
+AbstractSettings::AbstractSettings(QObject* parent) : QObject(parent) {}
 
 AbstractSettings::~AbstractSettings() = default;

@@ -22,10 +22,8 @@ bool isNumberType(int type)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
+    case QMetaType::Double: return true;
+    default: return false;
     }
 }
 
@@ -73,10 +71,7 @@ QVariant qtEnumValue(const QString& key)
 
 } // namespace
 
-MetaDescription::MetaDescription(QObject* parent)
-    : AbstractMetaDescription(parent)
-{
-}
+MetaDescription::MetaDescription(QObject* parent) : AbstractMetaDescription(parent) {}
 
 MetaDescription::~MetaDescription() = default;
 
@@ -187,7 +182,8 @@ bool MetaDescription::set(int propertyIndex, QObject* object, const ClassInfoMap
     m_property = object->metaObject()->property(propertyIndex);
     m_name = QString::fromLatin1(m_property.name());
     m_classInfos = classInfos;
-    m_typeName = m_property.isEnumType() ? QStringLiteral("Enum") : QString::fromLatin1(m_property.typeName());
+    m_typeName =
+        m_property.isEnumType() ? QStringLiteral("Enum") : QString::fromLatin1(m_property.typeName());
 
     m_enumNames.clear();
     m_enumValues.clear();
@@ -315,7 +311,8 @@ void MetaDescription::valueChangedSlot()
 QStringList MetaDescription::getEnumTranslations() const
 {
     QStringList out;
-    const QByteArray context = m_property.isEnumType() ? QByteArray(m_property.enumerator().name()) : QByteArray();
+    const QByteArray context =
+        m_property.isEnumType() ? QByteArray(m_property.enumerator().name()) : QByteArray();
     for (const QString& key : m_enumNames)
         out << QCoreApplication::translate(context.constData(), key.toUtf8().constData());
     return out;
@@ -355,7 +352,8 @@ QJsonObject MetaDescription::capabilitiesJson() const
             m_specialType.contains(QLatin1String("PickFolder"), Qt::CaseInsensitive)) {
             const int colon = m_specialType.indexOf(QLatin1Char(':'));
             o.insert(QStringLiteral("pickOption"), colon < 0 ? m_specialType : m_specialType.left(colon));
-            o.insert(QStringLiteral("pickExtensions"), colon < 0 ? QString() : m_specialType.mid(colon + 1).trimmed());
+            o.insert(QStringLiteral("pickExtensions"),
+                     colon < 0 ? QString() : m_specialType.mid(colon + 1).trimmed());
         }
     }
     if (!m_category.isEmpty()) {
@@ -415,12 +413,13 @@ QString MetaDescription::capabilitiesString() const
     const QVariantMap map = capabilitiesMap();
     QStringList parts;
     const QList<QPair<const char*, const char*>> names = {
-        {"name", "name"}, {"type", "type"}, {"default", "default"}, {"value", "value"},
+        {"name", "name"},   {"type", "type"},   {"default", "default"}, {"value", "value"},
         {"minimum", "min"}, {"maximum", "max"}, {"step", "step"}};
     for (const auto& n : names) {
         const QString key = QString::fromLatin1(n.second);
         if (map.contains(key))
-            parts << QStringLiteral("\"%1\"=\"%2\"").arg(QString::fromLatin1(n.first), map.value(key).toString());
+            parts << QStringLiteral("\"%1\"=\"%2\"")
+                         .arg(QString::fromLatin1(n.first), map.value(key).toString());
     }
     return parts.join(QLatin1Char(' '));
 }

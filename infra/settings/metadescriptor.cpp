@@ -3,8 +3,7 @@
 #include "infra/settings/metadescription.h"
 
 MetaDescriptor::MetaDescriptor(QObject* object, QObject* parent, int firstPropertyIndex)
-    : AbstractMetaDescriptor(parent)
-    , m_object(object)
+    : AbstractMetaDescriptor(parent), m_object(object)
 {
     if (!object)
         return;
@@ -33,7 +32,8 @@ MetaDescription* MetaDescriptor::description(const QString& name) const
 
 QString MetaDescriptor::rootName() const
 {
-    return m_object ? QString::fromLatin1(m_object->metaObject()->className()) : AbstractMetaDescriptor::rootName();
+    return m_object ? QString::fromLatin1(m_object->metaObject()->className())
+                    : AbstractMetaDescriptor::rootName();
 }
 
 bool MetaDescriptor::setItem(const QString& name, const QVariant& value)

@@ -14,9 +14,7 @@
 #include <QXmlStreamWriter>
 
 NTSettings::NTSettings(const QString& filePath, bool autoSave, QObject* parent, NTSettingsFormat format)
-    : AbstractSettings(parent)
-    , m_autoSave(autoSave)
-    , m_format(format)
+    : AbstractSettings(parent), m_autoSave(autoSave), m_format(format)
 {
     // Direct: a change made from another thread (the API's workers) is announced and saved at
     // once, as it would be on the GUI thread, instead of whenever the GUI thread gets to it.
@@ -48,8 +46,7 @@ void NTSettings::onChangedProperty(const QString& name)
         save();
 }
 
-template <typename Loader>
-bool NTSettings::applyLoaded(Loader loader)
+template <typename Loader> bool NTSettings::applyLoaded(Loader loader)
 {
     const bool outer = m_loading;
     const bool changedBefore = m_changedWhileLoading;
@@ -150,7 +147,8 @@ QString NTSettings::getTextValue(const QString& name) const
 
 bool NTSettings::containsProperty(const QString& name) const
 {
-    return metaObject()->indexOfProperty(name.toLatin1().constData()) >= QObject::staticMetaObject.propertyCount();
+    return metaObject()->indexOfProperty(name.toLatin1().constData()) >=
+           QObject::staticMetaObject.propertyCount();
 }
 
 QStringList NTSettings::getPropertiesNames() const

@@ -102,8 +102,7 @@ signals:
 private:
     void onChangedProperty(const QString& name);
     // Runs a loader with saving held back, then saves once if anything changed.
-    template <typename Loader>
-    bool applyLoaded(Loader loader);
+    template <typename Loader> bool applyLoaded(Loader loader);
     void keepCorruptFileAside();
 
     bool m_loading = false;

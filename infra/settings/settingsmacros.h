@@ -17,32 +17,38 @@
 // changedProperty(), which announces the change and saves the file.
 //
 // The macro leaves the class in a private section.
-#define NT_SETTING(Type, Name, Default)                                                            \
-    Q_PROPERTY(Type Name READ get##Name WRITE set##Name RESET reset##Name NOTIFY changed##Name)    \
-    Q_CLASSINFO(#Name "Default", #Default)                                                         \
-    Q_CLASSINFO(#Name "Editable", "true")                                                          \
-public:                                                                                            \
-    Type get##Name() const { return m_##Name; }                                                    \
-    void set##Name(const Type& value)                                                              \
-    {                                                                                              \
-        if (m_##Name == value)                                                                     \
-            return;                                                                                \
-        m_##Name = value;                                                                          \
-        emit changed##Name(m_##Name);                                                              \
-        changedProperty(QStringLiteral(#Name));                                                    \
-    }                                                                                              \
-    void reset##Name() { set##Name(Default); }                                                     \
-Q_SIGNALS:                                                                                         \
-    void changed##Name(Type value);                                                                \
-                                                                                                   \
-private:                                                                                           \
+#define NT_SETTING(Type, Name, Default)                                                                      \
+    Q_PROPERTY(Type Name READ get##Name WRITE set##Name RESET reset##Name NOTIFY changed##Name)              \
+    Q_CLASSINFO(#Name "Default", #Default)                                                                   \
+    Q_CLASSINFO(#Name "Editable", "true")                                                                    \
+public:                                                                                                      \
+    Type get##Name() const                                                                                   \
+    {                                                                                                        \
+        return m_##Name;                                                                                     \
+    }                                                                                                        \
+    void set##Name(const Type& value)                                                                        \
+    {                                                                                                        \
+        if (m_##Name == value)                                                                               \
+            return;                                                                                          \
+        m_##Name = value;                                                                                    \
+        emit changed##Name(m_##Name);                                                                        \
+        changedProperty(QStringLiteral(#Name));                                                              \
+    }                                                                                                        \
+    void reset##Name()                                                                                       \
+    {                                                                                                        \
+        set##Name(Default);                                                                                  \
+    }                                                                                                        \
+Q_SIGNALS:                                                                                                   \
+    void changed##Name(Type value);                                                                          \
+                                                                                                             \
+private:                                                                                                     \
     Type m_##Name = Default;
 
 // A numeric setting with its "Minimum", "Maximum" and "Step" metadata.
-#define NT_SETTING_RANGE(Type, Name, Default, Min, Max, Step)                                      \
-    NT_SETTING(Type, Name, Default)                                                                \
-    Q_CLASSINFO(#Name "Minimum", #Min)                                                             \
-    Q_CLASSINFO(#Name "Maximum", #Max)                                                             \
+#define NT_SETTING_RANGE(Type, Name, Default, Min, Max, Step)                                                \
+    NT_SETTING(Type, Name, Default)                                                                          \
+    Q_CLASSINFO(#Name "Minimum", #Min)                                                                       \
+    Q_CLASSINFO(#Name "Maximum", #Max)                                                                       \
     Q_CLASSINFO(#Name "Step", #Step)
 
 // One further metadata entry of a setting, e.g. NT_META(HPF, Suffix, "Hz").

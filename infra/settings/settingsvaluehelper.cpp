@@ -17,7 +17,6 @@
 #include <charconv>
 #include <cmath>
 
-
 namespace {
 
 bool isStringMap(const QMetaProperty& property)
@@ -43,7 +42,8 @@ QVariant enumFromText(const QString& text, const QMetaProperty& property, bool* 
     bool isNumber = false;
     int v = t.toInt(&isNumber);
     if (!isNumber) {
-        const QByteArray key = t.mid(t.lastIndexOf(QLatin1String("::")) + (t.contains(QLatin1String("::")) ? 2 : 0)).toLatin1();
+        const QByteArray key =
+            t.mid(t.lastIndexOf(QLatin1String("::")) + (t.contains(QLatin1String("::")) ? 2 : 0)).toLatin1();
         v = e.isFlag() ? e.keysToValue(key.constData(), ok) : e.keyToValue(key.constData(), ok);
         return *ok ? QVariant(v) : QVariant();
     }
@@ -105,8 +105,8 @@ QString SettingsValueHelper::xmlSafe(const QString& text)
             out += text.at(++i);
             continue;
         }
-        const bool allowed = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) ||
-                             (u >= 0xE000 && u <= 0xFFFD);
+        const bool allowed =
+            u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
         if (allowed)
             out += c;
     }
@@ -145,14 +145,10 @@ QString SettingsValueHelper::toText(const QVariant& value, const QMetaProperty& 
         return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
     }
     switch (property.userType()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::Float:
-        return floatText(value.toFloat());
-    case QMetaType::Double:
-        return doubleText(value.toDouble());
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(value.toByteArray().toBase64());
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Float: return floatText(value.toFloat());
+    case QMetaType::Double: return doubleText(value.toDouble());
+    case QMetaType::QByteArray: return QString::fromLatin1(value.toByteArray().toBase64());
     case QMetaType::QPoint: {
         const QPoint p = value.toPoint();
         return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
@@ -173,14 +169,10 @@ QString SettingsValueHelper::toText(const QVariant& value, const QMetaProperty& 
     case QMetaType::QStringList:
         return QString::fromUtf8(
             QJsonDocument(QJsonArray::fromStringList(value.toStringList())).toJson(QJsonDocument::Compact));
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(Qt::ISODateWithMs);
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return value.toTime().toString(Qt::ISODateWithMs);
-    default:
-        return value.toString();
+    case QMetaType::QDateTime: return value.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime: return value.toTime().toString(Qt::ISODateWithMs);
+    default: return value.toString();
     }
 }
 
@@ -236,11 +228,10 @@ QVariant SettingsValueHelper::fromText(const QString& text, const QMetaProperty&
         *ok = *ok && std::isfinite(v);
         return *ok ? QVariant(v) : QVariant();
     }
-    case QMetaType::QString:
-        *ok = true;
-        return QVariant(text);
+    case QMetaType::QString: *ok = true; return QVariant(text);
     case QMetaType::QByteArray: {
-        const auto result = QByteArray::fromBase64Encoding(t.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto result =
+            QByteArray::fromBase64Encoding(t.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         *ok = bool(result);
         return *ok ? QVariant(*result) : QVariant();
     }
@@ -314,31 +305,24 @@ QJsonValue SettingsValueHelper::toJson(const QVariant& value, const QMetaPropert
     if (property.isEnumType())
         return enumText(value, property);
     switch (property.userType()) {
-    case QMetaType::Bool:
-        return value.toBool();
+    case QMetaType::Bool: return value.toBool();
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toDouble();
-    case QMetaType::Float:
-        return floatToDouble(value.toFloat());
-    case QMetaType::Double:
-        return value.toDouble();
-    case QMetaType::QString:
-        return value.toString();
-    default:
-        return toText(value, property);
+    case QMetaType::UShort: return value.toDouble();
+    case QMetaType::Float: return floatToDouble(value.toFloat());
+    case QMetaType::Double: return value.toDouble();
+    case QMetaType::QString: return value.toString();
+    default: return toText(value, property);
     }
 }
 
 QVariant SettingsValueHelper::fromJson(const QJsonValue& value, const QMetaProperty& property, bool* ok)
 {
     switch (value.type()) {
-    case QJsonValue::String:
-        return fromText(value.toString(), property, ok);
+    case QJsonValue::String: return fromText(value.toString(), property, ok);
     case QJsonValue::Bool:
         return fromText(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"), property, ok);
     case QJsonValue::Double:

@@ -4,8 +4,8 @@
 
 // A learned normaliser threshold of one engine node (1 to 4); the engine reads and writes it by
 // name plus node number, so it is kept out of the editors.
-#define TALVIMARK_THRESHOLD(Name)                                                                  \
-    NT_SETTING_RANGE(float, Name, 0, 0, 100, 0.1f)                                                 \
+#define TALVIMARK_THRESHOLD(Name)                                                                            \
+    NT_SETTING_RANGE(float, Name, 0, 0, 100, 0.1f)                                                           \
     NT_META(Name, NotVisible, "true")
 
 // The application settings: BaseTalvimarkSettings plus the meditation and concentration

@@ -366,7 +366,8 @@ void TestNTSettings::specialTypesAndDefaults()
     // A control character in a string cannot be carried by XML: it is dropped rather than
     // making the whole file unreadable.
     TalvimarkSettings t(dir.filePath(QStringLiteral("Settings.xml")));
-    t.setRecordLabels(QStringLiteral("a\x01" "b"));
+    t.setRecordLabels(QStringLiteral("a\x01"
+                                     "b"));
     TalvimarkSettings u(dir.filePath(QStringLiteral("Settings.xml")));
     QVERIFY(u.reload());
     QCOMPARE(u.getRecordLabels(), QStringLiteral("ab"));
@@ -381,7 +382,8 @@ void TestNTSettings::components()
     const QString text = NTSettings::writeComponentsToString({&a, &b});
     QDomDocument doc;
     QVERIFY(doc.setContent(text));
-    QCOMPARE(doc.documentElement().firstChildElement(QStringLiteral("VirtualDevicesSettings"))
+    QCOMPARE(doc.documentElement()
+                 .firstChildElement(QStringLiteral("VirtualDevicesSettings"))
                  .firstChildElement(QStringLiteral("SignalType"))
                  .text(),
              QStringLiteral("Saw"));
@@ -421,7 +423,8 @@ void TestNTSettings::capabilities()
              QJsonArray({QStringLiteral("en_US"), QStringLiteral("ru_RU")}));
     QCOMPARE(language.value(QStringLiteral("value")).toString(), QStringLiteral("ru_RU"));
     QVERIFY(!language.contains(QStringLiteral("default"))); // NoDefault
-    QCOMPARE(s.metaDescription(QStringLiteral("Language"))->getDefault().toInt(), int(BaseTalvimarkSettings::ru_RU));
+    QCOMPARE(s.metaDescription(QStringLiteral("Language"))->getDefault().toInt(),
+             int(BaseTalvimarkSettings::ru_RU));
 
     const QJsonObject multiple = capability(all, QStringLiteral("MultipleDevices"));
     QCOMPARE(multiple.value(QStringLiteral("visibleBound")).toString(),
@@ -442,7 +445,8 @@ void TestNTSettings::capabilities()
 
     const QString pairs = s.getPropertyCapabilitiesString(QStringLiteral("HPF"));
     QVERIFY2(pairs.contains(QStringLiteral("\"name\"=\"HPF\"")), qPrintable(pairs));
-    QVERIFY2(pairs.contains(QStringLiteral("\"minimum\"=\"0\" \"maximum\"=\"100\" \"step\"=\"0.1\"")), qPrintable(pairs));
+    QVERIFY2(pairs.contains(QStringLiteral("\"minimum\"=\"0\" \"maximum\"=\"100\" \"step\"=\"0.1\"")),
+             qPrintable(pairs));
     QCOMPARE(s.getPropertyCapabilities(QStringLiteral("HPF")).value(QStringLiteral("default")).toString(),
              QStringLiteral("2"));
 
@@ -511,8 +515,9 @@ void TestNTSettings::corruptFileIsKeptAside_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("truncated XML") << int(NTSettingsFormat::XML)
-                                   << QByteArray("<?xml version=\"1.0\"?>\n<TalvimarkSettings>\n <HPF>3</HPF>\n <LP");
+    QTest::newRow("truncated XML")
+        << int(NTSettingsFormat::XML)
+        << QByteArray("<?xml version=\"1.0\"?>\n<TalvimarkSettings>\n <HPF>3</HPF>\n <LP");
     QTest::newRow("garbage after root")
         << int(NTSettingsFormat::XML) << QByteArray("<TalvimarkSettings><HPF>3</HPF></TalvimarkSettings><x>");
     QTest::newRow("empty XML file") << int(NTSettingsFormat::XML) << QByteArray();
@@ -531,7 +536,8 @@ void TestNTSettings::corruptFileIsKeptAside()
 
     TalvimarkSettings s(path);
     s.setFormat(NTSettingsFormat(format));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("kept aside as .*Settings\\.xml\\.bad")));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("kept aside as .*Settings\\.xml\\.bad")));
     QVERIFY(s.reload());
     QCOMPARE(s.getHPF(), 2.0f); // nothing of a broken file is applied
     QVERIFY(!QFile::exists(path));
@@ -544,7 +550,8 @@ void TestNTSettings::corruptFileIsKeptAside()
 
     // A second broken file does not replace the first one.
     writeAll(path, content);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("kept aside as .*Settings\\.xml\\.bad\\.1")));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("kept aside as .*Settings\\.xml\\.bad\\.1")));
     QVERIFY(s.reload());
     QCOMPARE(readAll(bad), content);
     QCOMPARE(readAll(bad + QStringLiteral(".1")), content);
@@ -558,7 +565,8 @@ void TestNTSettings::unreadableFileIsNotReplaced()
     QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
     TalvimarkSettings s(path);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Unable to open settings file")));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("could not be read; settings will not be saved")));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("could not be read; settings will not be saved")));
     QVERIFY(s.reload());
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Not saving settings over")));
     s.setHPF(3);

@@ -37,34 +37,81 @@ void TestSettingsTables::keyNames_data()
 {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QStringList>("names");
-    const QStringList base{"Language", "StartWithWindows", "StartDeviceSearchOnStartup", "AdvancedSettings", "HPF",
-                           "LPF", "BSF", "BSF2", "HPFOrder", "LPFOrder", "FullScreen", "VisualYScale",
-                           "VisualXSeconds", "VisualYOfflineScaleMKVPerMM", "VisualXOfflineMMPerSecond",
-                           "VisualAntialiasing", "VisualRawGraphicMode", "FavoriteDevice", "CheckForNewVersion",
-                           "ForcedVersionCheck", "DeviceDebug", "RecordRawEDFAlongside", "RecordTDFAlongside"};
+    const QStringList base{"Language",
+                           "StartWithWindows",
+                           "StartDeviceSearchOnStartup",
+                           "AdvancedSettings",
+                           "HPF",
+                           "LPF",
+                           "BSF",
+                           "BSF2",
+                           "HPFOrder",
+                           "LPFOrder",
+                           "FullScreen",
+                           "VisualYScale",
+                           "VisualXSeconds",
+                           "VisualYOfflineScaleMKVPerMM",
+                           "VisualXOfflineMMPerSecond",
+                           "VisualAntialiasing",
+                           "VisualRawGraphicMode",
+                           "FavoriteDevice",
+                           "CheckForNewVersion",
+                           "ForcedVersionCheck",
+                           "DeviceDebug",
+                           "RecordRawEDFAlongside",
+                           "RecordTDFAlongside"};
     QStringList all = base;
-    all << "ServiceAppMode" << "SyncRecords" << "MeditationChannels";
+    all << "ServiceAppMode"
+        << "SyncRecords"
+        << "MeditationChannels";
     for (const char* kind : {"Low", "Top"})
         for (int node = 1; node <= 4; ++node)
             all << QStringLiteral("Meditation%1Threshold%2").arg(QLatin1String(kind)).arg(node);
-    all << "MeditationLowThresholdHistory" << "MeditationTopThresholdHistory" << "MeditationSmoothing"
-        << "MeditationLimitTo100" << "MeditationMinFrequency" << "MeditationMaxFrequency" << "ConcentrationChannels";
+    all << "MeditationLowThresholdHistory"
+        << "MeditationTopThresholdHistory"
+        << "MeditationSmoothing"
+        << "MeditationLimitTo100"
+        << "MeditationMinFrequency"
+        << "MeditationMaxFrequency"
+        << "ConcentrationChannels";
     for (const char* kind : {"Low", "Top"})
         for (int node = 1; node <= 4; ++node)
             all << QStringLiteral("Concentration%1Threshold%2").arg(QLatin1String(kind)).arg(node);
-    all << "ConcentrationLowThresholdHistory" << "ConcentrationTopThresholdHistory" << "ConcentrationSmoothing"
-        << "ConcentrationLimitTo100" << "LastVersion" << "SpectrumWindowSizeSeconds" << "SpectrumWindowOverlapSeconds"
-        << "SpectrumVisualAmplitude" << "SpectrumVisualRange" << "SpectrumVisualAutoAmplitude"
-        << "SpectrumVisualSquared" << "SpectrumHammingWindowPercent" << "QuillarborServer" << "CustomAlgorithms"
-        << "RecordSpectrumsFile" << "Hashed" << "UserGuid" << "ShowEquipmentWarning" << "RecordLabels"
-        << "AllowMultipleDevices" << "MultipleDevices";
+    all << "ConcentrationLowThresholdHistory"
+        << "ConcentrationTopThresholdHistory"
+        << "ConcentrationSmoothing"
+        << "ConcentrationLimitTo100"
+        << "LastVersion"
+        << "SpectrumWindowSizeSeconds"
+        << "SpectrumWindowOverlapSeconds"
+        << "SpectrumVisualAmplitude"
+        << "SpectrumVisualRange"
+        << "SpectrumVisualAutoAmplitude"
+        << "SpectrumVisualSquared"
+        << "SpectrumHammingWindowPercent"
+        << "QuillarborServer"
+        << "CustomAlgorithms"
+        << "RecordSpectrumsFile"
+        << "Hashed"
+        << "UserGuid"
+        << "ShowEquipmentWarning"
+        << "RecordLabels"
+        << "AllowMultipleDevices"
+        << "MultipleDevices";
     QTest::newRow("BaseTalvimarkSettings") << "BaseTalvimarkSettings" << base;
     QTest::newRow("TalvimarkSettings") << "TalvimarkSettings" << all;
-    QTest::newRow("VirtualDevicesSettings")
-        << "VirtualDevicesSettings"
-        << QStringList{"IsEnabled", "SignalType", "GeneratorECGbpm", "GeneratorECGHRV", "GeneratorSamplingRate",
-                       "GeneratorBaseFrequency", "GeneratorSecondFrequency", "GeneratorAmplitude",
-                       "GeneratorFrequencyIncrement", "GeneratorChannelNames", "EDFPath"};
+    QTest::newRow("VirtualDevicesSettings") << "VirtualDevicesSettings"
+                                            << QStringList{"IsEnabled",
+                                                           "SignalType",
+                                                           "GeneratorECGbpm",
+                                                           "GeneratorECGHRV",
+                                                           "GeneratorSamplingRate",
+                                                           "GeneratorBaseFrequency",
+                                                           "GeneratorSecondFrequency",
+                                                           "GeneratorAmplitude",
+                                                           "GeneratorFrequencyIncrement",
+                                                           "GeneratorChannelNames",
+                                                           "EDFPath"};
 }
 
 void TestSettingsTables::keyNames()
@@ -97,10 +144,12 @@ void TestSettingsTables::sampleKeys_data()
     const QString t = QStringLiteral("TalvimarkSettings");
     const QString v = QStringLiteral("VirtualDevicesSettings");
     auto row = [](const QString& c, const char* key, const char* type, const char* def, const char* min,
-                  const char* max, const char* step, const char* suffix, const char* category, const char* other) {
+                  const char* max, const char* step, const char* suffix, const char* category,
+                  const char* other) {
         QTest::newRow(key) << c << QString::fromUtf8(key) << QString::fromUtf8(type) << QString::fromUtf8(def)
                            << QString::fromUtf8(min) << QString::fromUtf8(max) << QString::fromUtf8(step)
-                           << QString::fromUtf8(suffix) << QString::fromUtf8(category) << QString::fromUtf8(other);
+                           << QString::fromUtf8(suffix) << QString::fromUtf8(category)
+                           << QString::fromUtf8(other);
     };
     row(t, "Language", "Enum", "ru_RU", "", "", "", "", "1.Common", "en_US");
     row(t, "StartDeviceSearchOnStartup", "bool", "true", "", "", "", "", "1.Common", "false");
@@ -123,14 +172,17 @@ void TestSettingsTables::sampleKeys_data()
     row(t, "MeditationMinFrequency", "double", "8", "0.5", "50", "0.1", "Hz", "4.Meditation", "7.5");
     row(t, "MeditationMaxFrequency", "double", "14", "0.5", "50", "0.1", "Hz", "4.Meditation", "13");
     row(t, "ConcentrationChannels", "QString", "F3,F4,Fp1,Fp2", "", "", "", "", "5.Concentration", "F3,F4");
-    row(t, "ConcentrationTopThresholdHistory", "int", "100", "10", "10000", "1", "", "5.Concentration", "200");
+    row(t, "ConcentrationTopThresholdHistory", "int", "100", "10", "10000", "1", "", "5.Concentration",
+        "200");
     row(t, "ConcentrationLimitTo100", "bool", "true", "", "", "", "", "5.Concentration", "false");
     row(t, "SpectrumWindowSizeSeconds", "double", "4", "1", "100", "0.1", "s", "2.DataProcessing", "2");
-    row(t, "SpectrumWindowOverlapSeconds", "double", "0.2", "0.1", "1", "0.1", "s", "2.DataProcessing", "0.5");
+    row(t, "SpectrumWindowOverlapSeconds", "double", "0.2", "0.1", "1", "0.1", "s", "2.DataProcessing",
+        "0.5");
     row(t, "SpectrumVisualAmplitude", "double", "50", "0", "1000", "5", "uV", "", "100");
     row(t, "SpectrumVisualRange", "double", "60", "1", "250", "1", "Hz", "", "40");
     row(t, "SpectrumHammingWindowPercent", "double", "50", "0", "50", "1", "%", "2.DataProcessing", "25");
-    row(t, "QuillarborServer", "QString", "https://portal.talvimark.com", "", "", "", "", "1.Common", "https://x");
+    row(t, "QuillarborServer", "QString", "https://portal.talvimark.com", "", "", "", "", "1.Common",
+        "https://x");
     row(t, "ShowEquipmentWarning", "bool", "true", "", "", "", "", "", "false");
     row(t, "MultipleDevices", "int", "1", "1", "4", "1", "", "1.Common", "4");
 

@@ -1,0 +1,5 @@
+#include "infra/settings/abstractmetadescription.h"
+
+AbstractMetaDescription::AbstractMetaDescription(QObject* parent) : QObject(parent) {}
+
+AbstractMetaDescription::~AbstractMetaDescription() = default;

@@ -1,6 +1,7 @@
 #include "devices/generatorvirtualdevice.h"
 
 #include "infra/ntimer.h"
+#include "infra/settings/virtualdevicessettings.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -56,6 +57,20 @@ GeneratorVirtualDevice::GeneratorVirtualDevice(QObject* parent)
 }
 
 GeneratorVirtualDevice::~GeneratorVirtualDevice() = default;
+
+void GeneratorVirtualDevice::setSettings(VirtualDevicesSettings* settings)
+{
+    if (!settings)
+        return;
+    QStringList names;
+    for (const QString& part : settings->getGeneratorChannelNames().split(QLatin1Char(',')))
+        names << part.trimmed();
+    setSettings(float(settings->getGeneratorSamplingRate()), settings->getGeneratorBaseFrequency(),
+                settings->getGeneratorFrequencyIncrement(), settings->getGeneratorAmplitude(), names,
+                int(settings->getSignalType()), settings->getGeneratorSecondFrequency());
+    m_ecgBpm = settings->getGeneratorECGbpm();
+    m_ecgVariability = settings->getGeneratorECGHRV();
+}
 
 void GeneratorVirtualDevice::setSettings(float samplingRate, float baseFrequency, float frequencyIncrement,
                                          float amplitude, const QStringList& channelNames, int signalType,

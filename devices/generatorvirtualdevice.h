@@ -8,6 +8,7 @@
 #include <functional>
 
 class NTimer;
+class VirtualDevicesSettings;
 
 // A virtual device that synthesises test signals (sine, saw, random noise, square wave, two
 // sines, amplitude-modulated sine, ECG-like beats) so that the whole processing chain runs
@@ -28,6 +29,8 @@ public:
     explicit GeneratorVirtualDevice(QObject* parent = nullptr);
     ~GeneratorVirtualDevice() override;
 
+    // Applies the generator group of the virtual-device settings (no-op for null).
+    void setSettings(VirtualDevicesSettings* settings);
     void setSettings(float samplingRate, float baseFrequency, float frequencyIncrement, float amplitude,
                      const QStringList& channelNames, int signalType, float secondFrequency);
 

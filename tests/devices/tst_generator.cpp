@@ -1,4 +1,5 @@
 #include "devices/generatorvirtualdevice.h"
+#include "infra/settings/virtualdevicessettings.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -72,6 +73,7 @@ private slots:
     void ecgBeats();
     void phasesRestartOnChannelCountChange();
     void startStop();
+    void fromSettingsObject();
 };
 
 void TestGenerator::identity()
@@ -317,6 +319,28 @@ void TestGenerator::startStop()
     QCOMPARE(connected.count(), 1);
     QVERIFY(d.stop());
     d.close();
+}
+
+void TestGenerator::fromSettingsObject()
+{
+    VirtualDevicesSettings settings(QString(), nullptr);
+    settings.setAutoSave(false);
+    settings.setGeneratorChannelNames(QStringLiteral(" Cz , Pz,Oz "));
+    settings.setGeneratorSamplingRate(500);
+    settings.setSignalType(GeneratorTypes::ModulatedSine);
+    settings.setGeneratorSecondFrequency(4.0f);
+    settings.setGeneratorAmplitude(42.0f);
+    GeneratorVirtualDevice d;
+    d.setSettings(&settings);
+    QCOMPARE(d.channelNames(), (QStringList{"Cz", "Pz", "Oz"}));
+    QCOMPARE(d.channelCount(), 3);
+    QCOMPARE(d.samplingRate(), 500.0f);
+    QCOMPARE(d.signalType(), GeneratorTypes::ModulatedSine);
+    QCOMPARE(d.modulationFrequency(), 4.0f);
+    QCOMPARE(d.secondFrequency(), 0.0f);
+    QCOMPARE(d.amplitude(), 42.0f);
+    d.setSettings(nullptr); // ignored
+    QCOMPARE(d.channelCount(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestGenerator)

@@ -2,6 +2,7 @@
 
 #include "devices/abstractdevice.h"
 #include "devices/ble/blecharacteristic.h"
+#include "devices/ble/blecontroller.h"
 
 #include <QBluetoothDeviceInfo>
 #include <QBluetoothUuid>
@@ -9,7 +10,6 @@
 #include <QLowEnergyService>
 #include <QPointer>
 
-class BleController;
 class BleService;
 class BleTimer;
 class BleTimeSource;

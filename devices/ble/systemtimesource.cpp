@@ -5,9 +5,12 @@
 
 #include <QDateTime>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
+thread_local QPointer<QEventLoop> t_waitLoop;
+
 class SystemTimer : public BleTimer
 {
 public:
@@ -40,15 +43,15 @@ BleTimer* SystemTimeSource::createTimer(const QString& name, QObject* parent)
 void SystemTimeSource::waitFor(int maxMs)
 {
     QEventLoop loop;
-    m_loop = &loop;
+    t_waitLoop = &loop;
     QTimer::singleShot(qMax(0, maxMs), &loop, &QEventLoop::quit);
     loop.exec();
 }
 
 void SystemTimeSource::stopWaiting()
 {
-    if (m_loop)
-        m_loop->quit();
+    if (t_waitLoop)
+        t_waitLoop->quit();
 }
 
 SystemTimeSource* SystemTimeSource::instance()

@@ -2,11 +2,8 @@
 
 #include "devices/ble/bletimesource.h"
 
-#include <QPointer>
-
-class QEventLoop;
-
-// The wall clock and NTimer; what the application runs on.
+// The wall clock and NTimer; what the application runs on. One instance serves the devices of
+// every engine thread: the wait of a confirmed stop belongs to the thread that waits.
 class SystemTimeSource : public BleTimeSource
 {
     Q_OBJECT
@@ -20,7 +17,4 @@ public:
 
     // One instance serves every device of the process.
     static SystemTimeSource* instance();
-
-private:
-    QPointer<QEventLoop> m_loop;
 };

@@ -2,7 +2,10 @@
 // calibration, decoding with re-referencing, impedance mode, motion data, LED blink and stop.
 #include "blesimfixture.h"
 
+#include "devices/ble/blediscoveryagent.h"
 #include "devices/ble/cinchwavedevice.h"
+#include "devices/ble/factory/bletransportfactory.h"
+#include "devices/ble/talvimarkdevice.h"
 #include "devices/ble/protocol/cinchwavemessages.h"
 #include "devices/ble/sim/simbelt.h"
 
@@ -56,6 +59,7 @@ private slots:
     void emgSensor();
     void ledBlinkSchedule();
     void stopAndWatchdog();
+    void discoveryToStreaming();
 };
 
 void TstBleBelt::modelSelection_data()
@@ -355,6 +359,43 @@ void TstBleBelt::stopAndWatchdog()
         QCOMPARE(rig.device->connectionState(), ConnectionStates::NOT_CONNECTED);
         QVERIFY(!rig.belt->isStreaming()); // the watchdog's stop sent the stop command
     }
+}
+
+void TstBleBelt::discoveryToStreaming()
+{
+    // What the application does with --simulate-ble: discover, pick the class by name, start.
+    BleSimFixture sim;
+    BleTransportFactory::addDefaultPeripherals(&sim.transport, testKeys());
+    std::unique_ptr<BleDiscoveryAgent> agent(sim.transport.createDiscoveryAgent(nullptr));
+    QSignalSpy found(agent.get(), &BleDiscoveryAgent::deviceDiscovered);
+    QSignalSpy finished(agent.get(), &BleDiscoveryAgent::finished);
+    agent->start();
+    sim.settle();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(found.count(), 5);
+    std::vector<std::unique_ptr<AbstractDevice>> devices;
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const QBluetoothDeviceInfo& info : agent->discoveredDevices()) {
+        const QString name = info.name();
+        QVERIFY(CinchwaveDevice::isCinchwaveName(name) || TalvimarkDevice::isTalvimarkName(name));
+        if (CinchwaveDevice::isCinchwaveName(name))
+            devices.push_back(std::make_unique<CinchwaveDevice>(info, &sim.transport, testKeys()));
+        else
+            devices.push_back(std::make_unique<TalvimarkDevice>(info, &sim.transport));
+        spies.push_back(std::make_unique<QSignalSpy>(devices.back().get(), &AbstractDevice::dataReady));
+        devices.back()->open();
+        devices.back()->start(250);
+    }
+    sim.time.advance(1000);
+    for (size_t i = 0; i < devices.size(); ++i) {
+        QVERIFY2(spies[i]->count() > 0, qPrintable(devices[i]->name()));
+        QCOMPARE(devices[i]->connectionState(), ConnectionStates::CONNECTED);
+        int bad = 0;
+        QCOMPARE(joinedBlocks(*spies[i], nullptr, &bad).size(), devices[i]->channelCount());
+        QCOMPARE(bad, 0);
+    }
+    for (auto& d : devices)
+        d->stop();
 }
 
 QTEST_GUILESS_MAIN(TstBleBelt)

@@ -1,0 +1,543 @@
+// Decoders of the headset and belt notifications against packets built byte by byte here.
+#include "devices/ble/protocol/cinchwavecalibration.h"
+#include "devices/ble/protocol/cinchwavepacketdecoder.h"
+#include "devices/ble/protocol/cinchwavesensorparser.h"
+#include "devices/ble/protocol/talvimarkdatagrabber.h"
+
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+constexpr double HeadsetUvPerCount = 3125.0 / 65536.0; // 0.0476837158203125
+constexpr double BeltUvPerCount = 0.0242076659560245;
+
+void put24(QByteArray& out, int value)
+{
+    const uint32_t u = uint32_t(value) & 0xFFFFFF;
+    out.append(char(u >> 16)).append(char(u >> 8)).append(char(u));
+}
+
+// A 20-byte headset packet: counter, unused byte, six 24-bit values.
+QByteArray headsetPacket(int counter, const QVector<int>& six)
+{
+    QByteArray p;
+    p.append(char(counter)).append(char(0x55));
+    for (int k = 0; k < 6; ++k)
+        put24(p, six.value(k));
+    return p;
+}
+
+// Four packets carrying values v = 0..23 as counts (v + 1) * 1000 - 12000 (signed on purpose).
+QList<QByteArray> headsetFrame(int firstCounter)
+{
+    QList<QByteArray> packets;
+    for (int p = 0; p < 4; ++p) {
+        QVector<int> six;
+        for (int k = 0; k < 6; ++k)
+            six << ((6 * p + k + 1) * 1000 - 12000);
+        packets << headsetPacket((firstCounter + p) & 0xFF, six);
+    }
+    return packets;
+}
+
+float frameValue(int v)
+{
+    return float(((v + 1) * 1000 - 12000) * HeadsetUvPerCount);
+}
+
+bool near(double a, double b, double tol = 1e-3)
+{
+    return std::fabs(a - b) <= tol * qMax(1.0, std::fabs(b));
+}
+} // namespace
+
+class TstBleProtocol : public QObject
+{
+    Q_OBJECT
+private slots:
+    void headsetScaling_data();
+    void headsetScaling();
+    void headsetSlotTables_data();
+    void headsetSlotTables();
+    void headsetResynchronisation();
+    void headsetCounterWrap();
+    void headsetWholeFrameLost();
+    void headsetFormat18Gaps();
+    void headsetWrongLengthIgnored();
+
+    void read3BytesToInt();
+    void beltCodedSets();
+    void beltBytesBeyondEnd();
+    void beltCalibrationApplied();
+    void beltCalibrationRejected();
+    void beltA1Rereferencing();
+    void beltOneChannelModel();
+
+    void emgParser();
+    void motionParser();
+    void motionLastZRule();
+    void impedanceParser();
+};
+
+void TstBleProtocol::headsetScaling_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<double>("microvolts");
+    QTest::newRow("max") << QByteArray::fromHex("7FFFFF") << 399999.95231628418;
+    QTest::newRow("min") << QByteArray::fromHex("800000") << -400000.0;
+    QTest::newRow("minus one count") << QByteArray::fromHex("FFFFFF") << -0.0476837158203125;
+    QTest::newRow("one count") << QByteArray::fromHex("000001") << 0.0476837158203125;
+    QTest::newRow("zero") << QByteArray::fromHex("000000") << 0.0;
+}
+
+void TstBleProtocol::headsetScaling()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(double, microvolts);
+    // Through the whole format-18 path: the value sits in channel 0 of the second packet.
+    TalvimarkDataGrabber grabber(6, TalvimarkFrameFormat18);
+    grabber.addData(headsetPacket(0, {}));
+    QByteArray packet = headsetPacket(1, {});
+    packet.replace(2, 3, bytes);
+    const auto block = grabber.addData(packet);
+    QCOMPARE(block.size(), 6);
+    QVERIFY2(near(block[0][0], microvolts, 1e-6), qPrintable(QString::number(block[0][0], 'f', 6)));
+}
+
+void TstBleProtocol::headsetSlotTables_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QVector<QVector<int>>>("expected"); // frame value index per channel and sample
+    QVector<int> all, even, odd;
+    for (int v = 0; v < 24; ++v) {
+        all << v;
+        (v % 2 ? odd : even) << v;
+    }
+    QTest::newRow("1") << 1 << QVector<QVector<int>>{all};
+    QTest::newRow("2") << 2 << QVector<QVector<int>>{even, odd};
+    QTest::newRow("4") << 4 << QVector<QVector<int>>{{0, 8, 16}, {3, 11, 19}, {4, 12, 20}, {7, 15, 23}};
+    QTest::newRow("6") << 6
+                       << QVector<QVector<int>>{{0, 8, 16}, {2, 10, 18}, {3, 11, 19}, {4, 12, 20}, {5, 13, 21}, {7, 15, 23}};
+    QVector<QVector<int>> eight;
+    for (int k = 0; k < 8; ++k)
+        eight << QVector<int>{k, 8 + k, 16 + k};
+    QTest::newRow("8") << 8 << eight;
+}
+
+void TstBleProtocol::headsetSlotTables()
+{
+    QFETCH(int, channels);
+    QFETCH(QVector<QVector<int>>, expected);
+    TalvimarkDataGrabber grabber(channels);
+    QVector<QVector<float>> block;
+    for (const QByteArray& p : headsetFrame(8))
+        block = grabber.addData(p);
+    QCOMPARE(block.size(), channels);
+    for (int c = 0; c < channels; ++c) {
+        QCOMPARE(block[c].size(), expected[c].size());
+        for (int s = 0; s < expected[c].size(); ++s)
+            QVERIFY2(near(block[c][s], frameValue(expected[c][s]), 1e-6),
+                     qPrintable(QStringLiteral("channel %1 sample %2").arg(c).arg(s)));
+    }
+    QCOMPARE(grabber.lostPackets(), 0);
+}
+
+void TstBleProtocol::headsetResynchronisation()
+{
+    {
+        TalvimarkDataGrabber grabber(8);
+        int decoded = 0;
+        for (const QByteArray& p : headsetFrame(4))
+            decoded += grabber.addData(p).isEmpty() ? 0 : 1;
+        QCOMPARE(decoded, 1);
+        QCOMPARE(grabber.lostPackets(), 0);
+    }
+    {
+        // 5, 6, 7 cannot start a frame: each is dropped and counted, then 8..11 decode.
+        TalvimarkDataGrabber grabber(8);
+        QList<QByteArray> packets = headsetFrame(4).mid(1);
+        packets += headsetFrame(8);
+        QVector<QVector<float>> last;
+        int decoded = 0;
+        for (const QByteArray& p : packets) {
+            int lost = 0;
+            const auto block = grabber.addData(p, &lost);
+            if (!block.isEmpty()) {
+                ++decoded;
+                last = block;
+            }
+        }
+        QCOMPARE(decoded, 1);
+        QCOMPARE(grabber.lostPackets(), 3);
+        QVERIFY(near(last[0][0], frameValue(0), 1e-6));
+    }
+}
+
+void TstBleProtocol::headsetCounterWrap()
+{
+    TalvimarkDataGrabber grabber(4);
+    int decoded = 0;
+    for (int first : {248, 252, 0, 4})
+        for (const QByteArray& p : headsetFrame(first))
+            decoded += grabber.addData(p).isEmpty() ? 0 : 1;
+    QCOMPARE(decoded, 4);
+    QCOMPARE(grabber.lostPackets(), 0);
+}
+
+void TstBleProtocol::headsetWholeFrameLost()
+{
+    // Frames 0-3 and 8-11 both line up; the missing frame 4-7 must still show as a loss.
+    TalvimarkDataGrabber grabber(8);
+    int decoded = 0;
+    for (int first : {0, 8})
+        for (const QByteArray& p : headsetFrame(first))
+            decoded += grabber.addData(p).isEmpty() ? 0 : 1;
+    QCOMPARE(decoded, 2);
+    QCOMPARE(grabber.lostPackets(), 1);
+}
+
+void TstBleProtocol::headsetFormat18Gaps()
+{
+    TalvimarkDataGrabber grabber(6, TalvimarkFrameFormat18);
+    int lost = 0;
+    QVERIFY(grabber.addData(headsetPacket(10, {1, 2, 3, 4, 5, 6}), &lost).isEmpty()); // first packet
+    QCOMPARE(grabber.addData(headsetPacket(11, {1, 2, 3, 4, 5, 6}), &lost).size(), 6);
+    QCOMPARE(lost, 0);
+    const auto block = grabber.addData(headsetPacket(13, {-1, 2, 3, 4, 5, 600}), &lost);
+    QCOMPARE(lost, 1);
+    QCOMPARE(grabber.lostPackets(), 1);
+    QCOMPARE(block.size(), 6);
+    QCOMPARE(block[0].size(), 1);
+    QVERIFY(near(block[0][0], -HeadsetUvPerCount, 1e-6));
+    QVERIFY(near(block[5][0], 600 * HeadsetUvPerCount, 1e-6));
+    // 255 -> 0 is no gap.
+    grabber.addData(headsetPacket(255, {}), &lost);
+    lost = 0;
+    grabber.addData(headsetPacket(0, {}), &lost);
+    QCOMPARE(lost, 0);
+    QCOMPARE(grabber.lostPackets(), 2); // 13 -> 255 was one gap
+}
+
+void TstBleProtocol::headsetWrongLengthIgnored()
+{
+    TalvimarkDataGrabber grabber(8);
+    const QList<QByteArray> frame = headsetFrame(0);
+    grabber.addData(frame[0]);
+    for (int size : {0, 1, 19, 21, 40})
+        QVERIFY(grabber.addData(QByteArray(size, char(1))).isEmpty());
+    grabber.addData(frame[1]);
+    grabber.addData(frame[2]);
+    QCOMPARE(grabber.addData(frame[3]).size(), 8);
+    QCOMPARE(grabber.lostPackets(), 0);
+}
+
+void TstBleProtocol::read3BytesToInt()
+{
+    const QByteArray b = QByteArray::fromHex("FFFFFF7FFFFF800000");
+    QCOMPARE(CinchwavePacketDecoder::read3BytesToInt(b, 0), -1);
+    QCOMPARE(CinchwavePacketDecoder::read3BytesToInt(b, 3), 8388607);
+    QCOMPARE(CinchwavePacketDecoder::read3BytesToInt(b, 6), -8388608);
+    QCOMPARE(CinchwavePacketDecoder::read3BytesToInt(b, 7), 0); // two bytes left
+    QCOMPARE(CinchwavePacketDecoder::read3BytesToInt(b, -1), 0);
+    QCOMPARE(CinchwavePacketDecoder::read3BytesToInt(QByteArray(), 0), 0);
+}
+
+void TstBleProtocol::beltCodedSets()
+{
+    // 16 channels, 4 sets. Set 0: channel c = 1000 (c + 1). Set 1: channel c takes code c % 4.
+    // Sets 2 and 3: all code 0 with deltas -1 and +2.
+    QByteArray p;
+    QVector<int> v(16);
+    for (int c = 0; c < 16; ++c) {
+        v[c] = 1000 * (c + 1);
+        put24(p, v[c]);
+    }
+    QVector<QVector<int>> expected(16);
+    for (int c = 0; c < 16; ++c)
+        expected[c] << v[c];
+    // Bitmap: codes 0,1,2,3 repeating => per byte 0b11100100 = 0xE4.
+    p.append(QByteArray(8, char(0xE4)));
+    for (int c = 0; c < 16; ++c) {
+        switch (c % 4) {
+        case 0: p.append(char(-5)); v[c] -= 5; break;                       // signed byte
+        case 1: p.append(char(0x2C)).append(char(0x01)); v[c] += 300; break; // +300, low byte first
+        case 2: put24(p, -7); v[c] = -7; break;                              // full value
+        default: p.append(QByteArray(4, char(0x77))); v[c] = 0; break;       // zero, 4 bytes long
+        }
+        expected[c] << v[c];
+    }
+    for (int delta : {-1, 2}) {
+        p.append(QByteArray(8, '\0'));
+        for (int c = 0; c < 16; ++c) {
+            p.append(char(delta));
+            v[c] += delta;
+            expected[c] << v[c];
+        }
+    }
+    CinchwavePacketDecoder decoder(16);
+    const auto block = decoder.decode(p);
+    QCOMPARE(block.size(), 16);
+    for (int c = 0; c < 16; ++c) {
+        QCOMPARE(block[c].size(), 4);
+        for (int s = 0; s < 4; ++s)
+            QVERIFY2(near(block[c][s], expected[c][s] * BeltUvPerCount, 1e-5),
+                     qPrintable(QStringLiteral("c%1 s%2: %3").arg(c).arg(s).arg(block[c][s])));
+    }
+}
+
+void TstBleProtocol::beltBytesBeyondEnd()
+{
+    // Channel 3's full value is cut after two bytes: it reads 0. Everything after the end is 0,
+    // so the later sets repeat set 0 (code 0, delta 0).
+    QByteArray p;
+    for (int c = 0; c < 3; ++c)
+        put24(p, 500 + c);
+    p.append(char(0x01)).append(char(0x02));
+    CinchwavePacketDecoder decoder(16);
+    const auto block = decoder.decode(p);
+    QCOMPARE(block.size(), 16);
+    for (int s = 0; s < 4; ++s) {
+        QVERIFY(near(block[2][s], 502 * BeltUvPerCount, 1e-6));
+        QCOMPARE(block[3][s], 0.0f);
+        QCOMPARE(block[15][s], 0.0f);
+    }
+    // Any length, including nothing, decodes to a full-shaped block without reading past the end.
+    for (int size : {0, 1, 47, 48, 49, 300}) {
+        const auto b = decoder.decode(QByteArray(size, char(0xAB)));
+        QCOMPARE(b.size(), 16);
+        QCOMPARE(b[0].size(), 4);
+    }
+}
+
+namespace {
+// A calibration record of the 16- or 21-channel layout built field by field.
+QByteArray calibrationRecord(int channels, float v, const QVector<int>& b, const QVector<int>& a)
+{
+    const int dAt = channels == 21 ? 220 : 168;
+    QByteArray r(dAt + 1 + channels, '\0');
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    for (int k = 0; k < 4; ++k)
+        r[4 + k] = char(bits >> (8 * k));
+    for (int i = 0; i < channels; ++i) {
+        r[8 + 2 * i] = char(b[i] & 0xFF);
+        r[9 + 2 * i] = char((b[i] >> 8) & 0xFF);
+        const int at = 8 + 2 * channels + 3 * i;
+        r[at] = char((a[i] >> 16) & 0xFF);
+        r[at + 1] = char((a[i] >> 8) & 0xFF);
+        r[at + 2] = char(a[i] & 0xFF);
+        r[dAt + 1 + i] = char(10 + i);
+    }
+    r[dAt] = char(50);
+    return r;
+}
+} // namespace
+
+void TstBleProtocol::beltCalibrationApplied()
+{
+    QVector<int> b(16), a(16);
+    for (int i = 0; i < 16; ++i) {
+        b[i] = i % 2 ? -120 + i : 200 + i; // negative baselines too
+        a[i] = 4 * b[i] + 200000 + 1000 * i;
+    }
+    const float vref = 0.0042f;
+    const auto cal = CinchwaveCalibration::parse(calibrationRecord(16, vref, b, a), 16);
+    QVERIFY(cal.has_value());
+    QCOMPARE(cal->gain.size(), 16);
+    QCOMPARE(cal->factor[3], 50.0 / 13.0 * 100.0);
+
+    CinchwavePacketDecoder decoder(16);
+    decoder.setCalibration(*cal);
+    QByteArray p;
+    for (int c = 0; c < 16; ++c)
+        put24(p, 10000 + c);
+    const auto block = decoder.decode(p);
+    for (int c = 0; c < 16; ++c) {
+        const double gain = double(vref) / 1.7881394498431353e-8 / (a[c] - 4.0 * b[c]);
+        const double expected = (10000 + c - 4.0 * b[c]) * BeltUvPerCount * gain;
+        QVERIFY2(near(block[c][0], expected, 1e-5), qPrintable(QString::number(c)));
+    }
+}
+
+void TstBleProtocol::beltCalibrationRejected()
+{
+    QVector<int> b(21, 10), a(21, 100000);
+    const QByteArray good21 = calibrationRecord(21, 0.004f, b, a);
+    QVERIFY(CinchwaveCalibration::parse(good21, 21).has_value());
+    QVERIFY(!CinchwaveCalibration::parse(good21.left(good21.size() - 1), 21).has_value());
+    QVERIFY(!CinchwaveCalibration::parse(QByteArray(), 16).has_value());
+    QVERIFY(!CinchwaveCalibration::parse(QByteArray(184, '\0'), 16).has_value());
+    // A - 4B = 0 would divide by zero: the whole record is refused.
+    QVector<int> b16(16, 10), a16(16, 100000);
+    a16[5] = 40;
+    QVERIFY(!CinchwaveCalibration::parse(calibrationRecord(16, 0.004f, b16, a16), 16).has_value());
+}
+
+void TstBleProtocol::beltA1Rereferencing()
+{
+    // 21 channels, 3 sets; set 0 carries raw values, sets 1 and 2 add c and A1 moves by 1000.
+    QByteArray p;
+    QVector<int> raw(21);
+    for (int c = 0; c < 21; ++c) {
+        raw[c] = 20000 + 100 * c;
+        put24(p, raw[c]);
+    }
+    QVector<QVector<int>> sets{raw};
+    for (int s = 1; s < 3; ++s) {
+        uint64_t bitmap = 0;
+        QByteArray values;
+        for (int c = 0; c < 21; ++c) {
+            if (c == 16) {
+                bitmap |= uint64_t(1) << (2 * c);
+                values.append(char(1000 & 0xFF)).append(char(1000 >> 8));
+                raw[c] += 1000;
+            } else {
+                values.append(char(c));
+                raw[c] += c;
+            }
+        }
+        for (int k = 0; k < 8; ++k)
+            p.append(char(bitmap >> (8 * k)));
+        p += values;
+        sets << raw;
+    }
+    CinchwavePacketDecoder decoder(21);
+    const auto block = decoder.decode(p);
+    QCOMPARE(block.size(), 21);
+    for (int s = 0; s < 3; ++s)
+        for (int c = 0; c < 21; ++c) {
+            QCOMPARE(block[c].size(), 3);
+            const double expected = c == 16 ? sets[s][16] * BeltUvPerCount : (sets[s][c] - sets[s][16]) * BeltUvPerCount;
+            QVERIFY2(near(block[c][s], expected, 1e-5), qPrintable(QStringLiteral("c%1 s%2").arg(c).arg(s)));
+        }
+}
+
+void TstBleProtocol::beltOneChannelModel()
+{
+    // Two channels on the wire, one delivered.
+    QByteArray p;
+    put24(p, 1234);
+    put24(p, -999999);
+    for (int s = 1; s < 4; ++s) {
+        p.append(QByteArray(8, '\0'));
+        p.append(char(s)).append(char(50));
+    }
+    CinchwavePacketDecoder decoder(1);
+    const auto block = decoder.decode(p);
+    QCOMPARE(block.size(), 1);
+    QCOMPARE(block[0].size(), 4);
+    const int expected[] = {1234, 1235, 1237, 1240};
+    for (int s = 0; s < 4; ++s)
+        QVERIFY(near(block[0][s], expected[s] * BeltUvPerCount, 1e-6));
+}
+
+void TstBleProtocol::emgParser()
+{
+    QByteArray p;
+    p.append(char(0x34)).append(char(0x12));              // counter 0x1234
+    p.append(char(0x01)).append(char(0x00)).append(char(0x00)).append(char(0x80)); // bits 0 and 31
+    p.append(char(0xE8)).append(char(0x03));              // sample 0: 1000
+    QVector<int> expected{1000};
+    for (int i = 1; i < 31; ++i) {
+        p.append(char(i % 2 ? -3 : 2));
+        expected << expected.last() + (i % 2 ? -3 : 2);
+    }
+    p.append(char(0x18)).append(char(0xFC)); // sample 31: -1000
+    expected << -1000;
+    int counter = 0;
+    const auto block = CinchwaveSensorParser::parseEmg(p, &counter);
+    QCOMPARE(counter, 0x1234);
+    QCOMPARE(block.size(), 1);
+    QCOMPARE(block[0].size(), 32);
+    for (int i = 0; i < 32; ++i)
+        QVERIFY(near(block[0][i], expected[i] * 0.011447318226901655, 1e-6));
+    QVERIFY(CinchwaveSensorParser::parseEmg(p.left(30)).isEmpty());
+    // 31 bytes hold samples 0..23; the deltas past the end read as 0 and sample 31, a 16-bit
+    // value, reads as 0 too.
+    const auto shortBlock = CinchwaveSensorParser::parseEmg(p.left(31));
+    QCOMPARE(shortBlock[0].size(), 32);
+    QVERIFY(near(shortBlock[0][23], expected[23] * 0.011447318226901655, 1e-6));
+    QCOMPARE(shortBlock[0][30], shortBlock[0][23]);
+    QCOMPARE(shortBlock[0][31], 0.0f);
+}
+
+void TstBleProtocol::motionParser()
+{
+    // Set 0: x 16-bit 500, y byte +3, z 16-bit -200; sets 1..7: x +1, y -1, z +2 as bytes.
+    QByteArray p;
+    p.append(char(0x07)).append(char(0x00));
+    p.append(char(0x02 | 0x08));
+    p.append(char(0xF4)).append(char(0x01)); // 500
+    p.append(char(3));
+    p.append(char(0x38)).append(char(0xFF)); // -200
+    QVector<int> x{500}, y{3}, z{-200};
+    for (int s = 1; s < 8; ++s) {
+        p.append(char(0x01)); // bit 0 is not used
+        p.append(char(1)).append(char(-1)).append(char(2));
+        x << x.last() + 1;
+        y << y.last() - 1;
+        z << z.last() + 2;
+    }
+    int counter = -1;
+    const auto block = CinchwaveSensorParser::parseMotion(p, &counter);
+    QCOMPARE(counter, 7);
+    QCOMPARE(block.size(), 3);
+    const double scale = 4000.0 / 65535.0;
+    for (int s = 0; s < 8; ++s) {
+        QVERIFY(near(block[0][s], x[s] * scale, 1e-6));
+        QVERIFY(near(block[1][s], y[s] * scale, 1e-6));
+        QVERIFY(near(block[2][s], z[s] * scale, 1e-6));
+    }
+    const auto empty = CinchwaveSensorParser::parseMotion(p.left(10));
+    QCOMPARE(empty.size(), 3);
+    QVERIFY(empty[0].isEmpty() && empty[1].isEmpty() && empty[2].isEmpty());
+    // 11 bytes: only set 0 and part of set 1 are present, the rest reads as 0.
+    const auto cut = CinchwaveSensorParser::parseMotion(p.left(11));
+    QCOMPARE(cut[0].size(), 8);
+    QVERIFY(near(cut[0][7], 501 * scale, 1e-6));
+}
+
+void TstBleProtocol::motionLastZRule()
+{
+    // z runs 10, 9, ..., 4, then 0 (a 16-bit zero): the last z repeats the one before it.
+    QByteArray p(2, '\0');
+    for (int s = 0; s < 8; ++s) {
+        if (s == 7) {
+            p.append(char(0x08));
+            p.append(char(0)).append(char(0)).append(char(0)).append(char(0));
+        } else {
+            p.append(char(0x00));
+            p.append(char(0)).append(char(0)).append(char(s == 0 ? 10 : -1));
+        }
+    }
+    const auto block = CinchwaveSensorParser::parseMotion(p);
+    const double scale = 4000.0 / 65535.0;
+    QVERIFY(near(block[2][6], 4 * scale, 1e-6));
+    QCOMPARE(block[2][7], block[2][6]);
+    // A zero x at the end is left alone: the rule is for z only.
+    QCOMPARE(block[0][7], 0.0f);
+}
+
+void TstBleProtocol::impedanceParser()
+{
+    QByteArray p;
+    const uint32_t values[] = {0, 1158636, 4294966999u, 4294967000u, 0xFFFFFFFFu};
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t u = values[i % 5];
+        for (int k = 0; k < 4; ++k)
+            p.append(char(u >> (8 * k)));
+    }
+    const QList<double> z = CinchwaveSensorParser::parseImpedance(p);
+    QCOMPARE(z.size(), 16);
+    QVERIFY(near(z[0], -23703.325309687512, 1e-9));
+    QVERIFY(near(z[1], 1158636 * 0.020457980851329924 - 23703.325309687512, 1e-9));
+    QVERIFY(z[2] > 0);
+    QCOMPARE(z[3], -1.0);
+    QCOMPARE(z[4], -1.0);
+    QVERIFY(CinchwaveSensorParser::parseImpedance(p.left(63)).isEmpty());
+    QVERIFY(CinchwaveSensorParser::parseImpedance(p + 'x').isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstBleProtocol)
+#include "tst_bleprotocol.moc"

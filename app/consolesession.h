@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class AbstractDevice;
+class AbstractFilter;
+class BleDiscoveryAgent;
+class BleTransport;
+class QBluetoothDeviceInfo;
+class QTextStream;
+
+// The console form of the application: looks for a headset or belt over Bluetooth LE (or the
+// simulated peripherals), streams from the first one it recognises through the default filter
+// chain and reports what arrives; falls back to the signal generator when no device is found.
+class ConsoleSession : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        bool simulateBle = false;
+        bool generatorOnly = false;
+        int searchSeconds = 6;
+    };
+
+    ConsoleSession(const Options& options, QTextStream& out, QObject* parent = nullptr);
+    ~ConsoleSession() override;
+
+    void start();
+    void finish();
+
+private:
+    void startSearch();
+    void onDeviceDiscovered(const QBluetoothDeviceInfo& info);
+    void onSearchEnded(const QString& reason);
+    void useDevice(AbstractDevice* device, const QString& label);
+    void startGenerator();
+    void onData(const QVector<QVector<float>>& block);
+
+    Options m_options;
+    QTextStream& m_out;
+    BleTransport* m_transport = nullptr;
+    BleDiscoveryAgent* m_agent = nullptr;
+    AbstractDevice* m_device = nullptr;
+    std::vector<std::vector<std::unique_ptr<AbstractFilter>>> m_chains;
+    float m_chainRate = 0.0f;
+    qint64 m_blocks = 0;
+    qint64 m_lastReport = 0;
+};

@@ -31,8 +31,8 @@ QMap<int, float> DeviceInfo::standardChannelModes()
 
 bool DeviceInfo::operator==(const DeviceInfo& o) const
 {
-    return name == o.name && secondName == o.secondName && serialNumber == o.serialNumber && model == o.model &&
-           maxChannels == o.maxChannels && preferredChannelCount == o.preferredChannelCount &&
-           channelCount == o.channelCount && battery == o.battery && channelModes == o.channelModes &&
-           extra == o.extra;
+    return name == o.name && secondName == o.secondName && serialNumber == o.serialNumber &&
+           model == o.model && maxChannels == o.maxChannels &&
+           preferredChannelCount == o.preferredChannelCount && channelCount == o.channelCount &&
+           battery == o.battery && channelModes == o.channelModes && extra == o.extra;
 }

@@ -15,18 +15,13 @@ ButterworthFilter::ButterworthFilter(FilterTypeEnum type, int order, float sampl
     cutoff1 = std::clamp(cutoff1, 0.0f, nyquist);
     cutoff2 = std::clamp(cutoff2, 0.0f, nyquist);
     switch (type) {
-    case LowPass:
-        m_first = makeStage(LowPass, order, cutoff1, sampleRate, this);
-        break;
-    case HighPass:
-        m_second = makeStage(HighPass, order, cutoff2, sampleRate, this);
-        break;
+    case LowPass: m_first = makeStage(LowPass, order, cutoff1, sampleRate, this); break;
+    case HighPass: m_second = makeStage(HighPass, order, cutoff2, sampleRate, this); break;
     case BandPass:
         m_first = makeStage(HighPass, order, cutoff1, sampleRate, this);
         m_second = makeStage(LowPass, order, cutoff2, sampleRate, this);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -59,10 +54,10 @@ void ButterworthFilter::Butter(QVector<QVector<float>>* sections, float* gain, F
     const double fs = sampleRate;
     if (!(cutoff > 0.0))
         return; // 0 Hz means off
-    if (type == LowPass && cutoff >= fs / 2.0)
-        return; // would pass everything, and the design is unstable there
+    if (type == LowPass && cutoff >= kMaxCutoffFraction * fs)
+        return; // would pass (nearly) everything, and the design is not stable there
     if (type == HighPass)
-        cutoff = std::min(cutoff, kMaxHighPassFraction * fs);
+        cutoff = std::min(cutoff, kMaxCutoffFraction * fs);
 
     const int n = std::min(order + (order % 2), kMaxOrder);
     const int sectionCount = n / 2;
@@ -90,8 +85,8 @@ void ButterworthFilter::Butter(QVector<QVector<float>>* sections, float* gain, F
     for (QVector<double>& sec : design) {
         const double b0 = sec[0];
         g *= b0;
-        sections->append({1.0f, float(sec[1] / b0), float(sec[2] / b0), float(sec[3]), float(sec[4]),
-                          float(sec[5])});
+        sections->append(
+            {1.0f, float(sec[1] / b0), float(sec[2] / b0), float(sec[3]), float(sec[4]), float(sec[5])});
     }
     *gain = float(g);
 }
@@ -141,25 +136,19 @@ void ButterworthFilter::Reset()
 float ButterworthFilter::InternalProcess(float x)
 {
     switch (m_type) {
-    case LowPass:
-        return m_first ? m_first->InternalProcess(x) : x;
-    case HighPass:
-        return m_second ? m_second->InternalProcess(x) : x;
+    case LowPass: return m_first ? m_first->InternalProcess(x) : x;
+    case HighPass: return m_second ? m_second->InternalProcess(x) : x;
     case BandPass:
         if (m_first)
             x = m_first->InternalProcess(x);
         return m_second ? m_second->InternalProcess(x) : x;
-    default:
-        return x;
+    default: return x;
     }
 }
 
 void ButterworthFilter::runStage(IIRFilter* stage, const float* in, float* out, int count, int stride)
 {
-    if (stride == 1)
-        stage->Process(const_cast<float*>(in), out, count);
-    else
-        stage->Process(out, count, stride); // strided blocks are always processed in place
+    stage->filterBlock(in, out, count, stride);
 }
 
 void ButterworthFilter::processBlock(const float* in, float* out, int count, int stride)

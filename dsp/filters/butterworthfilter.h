@@ -10,18 +10,19 @@
 //
 // Stability rules (a filter the application builds must never diverge or produce NaN):
 //  - an order is raised to the next even number and limited to 20; order 0 passes samples through;
-//  - a low-pass at 0 Hz or at/above half the sampling rate is left out: at 0 Hz the design divides
-//    by zero, and at Nyquist it would put a double pole on the unit circle while passing every
-//    frequency anyway;
-//  - a high-pass at 0 Hz is off; at/above half the sampling rate it is clamped just below it
-//    (kMaxHighPassFraction of the rate), where the design is still well conditioned.
+//  - a low-pass at 0 Hz is left out (the design divides by zero there), and so is a low-pass at or
+//    above kMaxCutoffFraction of the sampling rate: at Nyquist the design puts a double pole on the
+//    unit circle, and just below it single-precision sections still drift; such a filter would
+//    pass (nearly) every frequency anyway;
+//  - a high-pass at 0 Hz is off; at or above kMaxCutoffFraction of the rate it is clamped to it,
+//    where the design is still well conditioned in single precision up to order 20.
 // Butterworth band-stop is not built (notches do band rejection); such a filter passes its input.
 class ButterworthFilter : public AbstractFilter
 {
     Q_OBJECT
 public:
     static constexpr int kMaxOrder = 20;
-    static constexpr double kMaxHighPassFraction = 0.49;
+    static constexpr double kMaxCutoffFraction = 0.49;
 
     ButterworthFilter(FilterTypeEnum type, int order, float sampleRate, float cutoff1, float cutoff2,
                       QObject* parent = nullptr);
@@ -50,7 +51,8 @@ private:
     // Low-pass prototype to the wanted type on double-precision sections (b0 b1 b2 a0 a1 a2);
     // returns the number of coefficients per polynomial.
     static int FilterTransform(QVector<QVector<double>>* sections, FilterTypeEnum type, double wc, double wd);
-    static IIRFilter* makeStage(FilterTypeEnum type, int order, float cutoff, float sampleRate, QObject* parent);
+    static IIRFilter* makeStage(FilterTypeEnum type, int order, float cutoff, float sampleRate,
+                                QObject* parent);
     static void runStage(IIRFilter* stage, const float* in, float* out, int count, int stride);
 
     FilterTypeEnum m_type;

@@ -23,6 +23,10 @@ IIRFilter::IIRFilter(QVector<float>* b, QVector<float>* a, QObject* parent)
         v /= a0;
     m_xh.fill(0.0f, m_b.size());
     m_yh.fill(0.0f, m_a.size());
+    if (m_b.size() == 3 && m_a.size() == 3) {
+        m_isBiquad = true;
+        m_biquad = {m_b[0], m_b[1], m_b[2], m_a[1], m_a[2]};
+    }
 }
 
 IIRFilter::IIRFilter(QVector<QVector<float>>* sections, float gain, QObject* parent)
@@ -45,15 +49,29 @@ void IIRFilter::Reset()
 {
     m_xh.fill(0.0f);
     m_yh.fill(0.0f);
+    m_biquad.x1 = m_biquad.x2 = m_biquad.y1 = m_biquad.y2 = 0.0f;
     for (IIRFilter* s : qAsConst(m_sections))
         s->Reset();
 }
 
 // Direct form I in single precision. The order of the accumulation (b0*x, then the older inputs
-// from the oldest, then the older outputs from the oldest) is kept identical in the unrolled
-// biquad path so that both paths give bit-identical results.
+// from the oldest, then the older outputs from the oldest) is the same in the biquad paths, so
+// sample-by-sample and block processing give bit-identical results.
 inline float IIRFilter::processDirect(float x)
 {
+    if (m_isBiquad) {
+        Biquad& q = m_biquad;
+        float acc = q.b0 * x;
+        acc += q.b2 * q.x2;
+        acc += q.b1 * q.x1;
+        acc -= q.a2 * q.y2;
+        acc -= q.a1 * q.y1;
+        q.x2 = q.x1;
+        q.x1 = x;
+        q.y2 = q.y1;
+        q.y1 = acc;
+        return acc;
+    }
     const int nb = m_b.size();
     const int na = m_a.size();
     const float* b = m_b.constData();
@@ -76,34 +94,32 @@ inline float IIRFilter::processDirect(float x)
 
 void IIRFilter::processDirectBlock(const float* in, float* out, int count, int stride)
 {
-    if (m_b.size() == 3 && m_a.size() == 3) {
-        const float b0 = m_b[0], b1 = m_b[1], b2 = m_b[2];
-        const float a1 = m_a[1], a2 = m_a[2];
-        // xh[1], xh[2] after the shift hold x[n-1], x[n-2]; likewise for y.
-        float x1 = m_xh[0], x2 = m_xh[1];
-        float y1 = m_yh[0], y2 = m_yh[1];
-        for (int i = 0; i < count; ++i) {
-            const float x = in[i * stride];
-            float acc = b0 * x;
-            acc += b2 * x2;
-            acc += b1 * x1;
-            acc -= a2 * y2;
-            acc -= a1 * y1;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = acc;
-            out[i * stride] = acc;
-        }
-        // The third history slot is overwritten before it is read; only two carry state.
-        m_xh[0] = x1;
-        m_xh[1] = x2;
-        m_yh[0] = y1;
-        m_yh[1] = y2;
+    if (!m_isBiquad) {
+        for (int i = 0; i < count; ++i)
+            out[i * stride] = processDirect(in[i * stride]);
         return;
     }
-    for (int i = 0; i < count; ++i)
-        out[i * stride] = processDirect(in[i * stride]);
+    const float b0 = m_biquad.b0, b1 = m_biquad.b1, b2 = m_biquad.b2;
+    const float a1 = m_biquad.a1, a2 = m_biquad.a2;
+    float x1 = m_biquad.x1, x2 = m_biquad.x2;
+    float y1 = m_biquad.y1, y2 = m_biquad.y2;
+    for (int i = 0; i < count; ++i) {
+        const float x = in[i * stride];
+        float acc = b0 * x;
+        acc += b2 * x2;
+        acc += b1 * x1;
+        acc -= a2 * y2;
+        acc -= a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = acc;
+        out[i * stride] = acc;
+    }
+    m_biquad.x1 = x1;
+    m_biquad.x2 = x2;
+    m_biquad.y1 = y1;
+    m_biquad.y2 = y2;
 }
 
 float IIRFilter::InternalProcess(float x)
@@ -116,6 +132,11 @@ float IIRFilter::InternalProcess(float x)
 }
 
 void IIRFilter::processBlock(const float* in, float* out, int count, int stride)
+{
+    filterBlock(in, out, count, stride);
+}
+
+void IIRFilter::filterBlock(const float* in, float* out, int count, int stride)
 {
     if (!m_cascade) {
         processDirectBlock(in, out, count, stride);

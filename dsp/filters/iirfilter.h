@@ -27,6 +27,10 @@ public:
     const QVector<float>& numerator() const { return m_b; }
     const QVector<float>& denominator() const { return m_a; }
 
+    // Filters in[0], in[stride], ... into out[0], out[stride], ... (in may equal out). The entry
+    // point the other filters of the family use, without the argument checks of Process.
+    void filterBlock(const float* in, float* out, int count, int stride);
+
 public slots:
     void Reset() override;
     float InternalProcess(float x) override;
@@ -38,7 +42,17 @@ private:
     float processDirect(float x);
     void processDirectBlock(const float* in, float* out, int count, int stride);
 
+    // A second-order section keeps its coefficients and state in plain members: the data path
+    // then touches no container. x1/x2 and y1/y2 are the previous two inputs and outputs.
+    struct Biquad
+    {
+        float b0, b1, b2, a1, a2;
+        float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+
     bool m_cascade = false;
+    bool m_isBiquad = false;
+    Biquad m_biquad{};
     // direct form
     QVector<float> m_b;
     QVector<float> m_a;

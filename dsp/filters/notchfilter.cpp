@@ -58,8 +58,5 @@ void NotchFilter::processBlock(const float* in, float* out, int count, int strid
                 out[i * stride] = in[i * stride];
         return;
     }
-    if (stride == 1)
-        m_filter->Process(const_cast<float*>(in), out, count);
-    else
-        m_filter->Process(out, count, stride);
+    m_filter->filterBlock(in, out, count, stride);
 }

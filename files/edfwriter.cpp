@@ -14,11 +14,6 @@ namespace {
 
 constexpr double kPhysicalLimit = 32767.0;
 
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
 QStringList numberedLabels(int count)
 {
     QStringList labels;
@@ -262,12 +257,17 @@ void EDFWriter::clearShift()
     m_durationSeconds = 0;
 }
 
+qint64 EDFWriter::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
 qint64 EDFWriter::recordingTimeMs() const
 {
     // While paused the clock stands still at what has been accumulated.
     if (m_paused || m_runStartMs == 0)
         return m_accumulatedMs;
-    return m_accumulatedMs + (nowMs() - m_runStartMs);
+    return m_accumulatedMs + (now() - m_runStartMs);
 }
 
 void EDFWriter::pauseRecord()
@@ -275,19 +275,19 @@ void EDFWriter::pauseRecord()
     if (m_paused)
         return;
     if (m_runStartMs != 0)
-        m_accumulatedMs += nowMs() - m_runStartMs;
+        m_accumulatedMs += now() - m_runStartMs;
     m_paused = true;
 }
 
 void EDFWriter::continueRecord()
 {
-    m_runStartMs = nowMs();
+    m_runStartMs = now();
     m_paused = false;
 }
 
 void EDFWriter::takeStartTime()
 {
-    m_runStartMs = nowMs();
+    m_runStartMs = now();
 }
 
 void EDFWriter::resetStartTime()

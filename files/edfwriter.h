@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class Montage;
@@ -33,6 +34,8 @@ public:
     // Room for annotations in each record: about 1 KB, i.e. a few dozen markers per second or
     // one text of up to ~1000 bytes.
     static constexpr int AnnotationBytesPerRecord = 1024;
+
+    using Clock = std::function<qint64()>; // ms since the epoch
 
     explicit EDFWriter(QObject* parent = nullptr);
     EDFWriter(const QString& path, int channelCount, int samplingRate, const QMap<QString, float>& prefilters,
@@ -67,6 +70,8 @@ public:
     void resetStartTime();
     // Recording clock in ms: time run so far, without pauses.
     qint64 recordingTimeMs() const;
+    // Replaces the wall clock of the recording clock (tests drive it with a clock of their own).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // Writes the incomplete record padded with zeros, then restarts the record position and
     // the duration count.
@@ -98,6 +103,7 @@ signals:
 
 private:
     void setup(const QString& path, const QStringList& labels, int samplingRate);
+    qint64 now() const;
     void writeRecord();
     void writePaddedRecord();
     void updatePatientField();
@@ -125,4 +131,5 @@ private:
     bool m_paused = false;
     bool m_bdf = false;
     bool m_sync = false;
+    Clock m_clock;
 };

@@ -1,6 +1,7 @@
 #include "files/edf/edffilewriter.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -64,6 +65,7 @@ QString EdfFileWriter::recordingField(const QDate& start, const QString& equipme
 void EdfFileWriter::fail(const QString& message)
 {
     m_error = message;
+    m_failed = true;
 }
 
 bool EdfFileWriter::open(const QString& path, bool bdf, const QVector<EdfSignalHeader>& dataSignals,
@@ -130,8 +132,10 @@ bool EdfFileWriter::open(const QString& path, bool bdf, const QVector<EdfSignalH
         return refuse(QStringLiteral("cannot create %1: %2").arg(path, m_file.errorString()));
     m_records = 0;
     m_pending.clear();
+    m_written.clear();
     m_annotationUsed.clear();
     m_error.clear();
+    m_failed = false;
     if (!writeHeader()) {
         m_file.close();
         if (error)
@@ -206,7 +210,8 @@ bool EdfFileWriter::addAnnotation(const EdfAnnotation& annotation)
     }
     const QByteArray tal = EdfAnnotationCodec::tal(annotation);
     if (tal.size() > annotationSignalBytes() - kTimeKeepingReserve) {
-        fail(QStringLiteral("annotation of %1 bytes does not fit a record's %2 bytes of annotation room")
+        // Refused, not a failure of the file: m_error only.
+        m_error = (QStringLiteral("annotation of %1 bytes does not fit a record's %2 bytes of annotation room")
                  .arg(tal.size())
                  .arg(annotationSignalBytes() - kTimeKeepingReserve));
         return false;
@@ -260,6 +265,7 @@ bool EdfFileWriter::writeRecord(const double* physical)
         fail(QStringLiteral("cannot write a data record: %1").arg(m_file.errorString()));
         return false;
     }
+    m_written += m_pending.mid(0, taken);
     m_pending.remove(0, taken);
     m_annotationUsed.append(quint16(used));
     ++m_records;
@@ -288,35 +294,127 @@ bool EdfFileWriter::pendingFitWrittenRecords() const
     return true;
 }
 
-bool EdfFileWriter::close()
+bool EdfFileWriter::patchPendingIntoRecords()
 {
-    if (!isOpen())
-        return false;
-    bool ok = m_error.isEmpty();
-    // Annotations still queued go into the free room of the records already written.
     const int room = annotationSignalBytes();
     int r = 0;
-    int left = 0;
     for (const EdfAnnotation& an : qAsConst(m_pending)) {
         const QByteArray tal = EdfAnnotationCodec::tal(an);
         while (r < m_annotationUsed.size() && m_annotationUsed[r] + tal.size() > room)
             ++r;
-        if (r == m_annotationUsed.size()) {
-            ++left;
-            continue;
-        }
+        if (r == m_annotationUsed.size())
+            return false; // checked before: does not happen
         const qint64 at = m_header.headerBytes + qint64(r) * m_header.recordBytes + m_annotationOffset +
                           m_annotationUsed[r];
         if (!m_file.seek(at) || m_file.write(tal) != tal.size()) {
             fail(QStringLiteral("cannot store an annotation: %1").arg(m_file.errorString()));
-            ok = false;
-            break;
+            return false;
         }
         m_annotationUsed[r] = quint16(m_annotationUsed[r] + tal.size());
+        m_written.append(an);
     }
-    if (left > 0) {
-        fail(QStringLiteral("%1 annotation(s) could not be stored: no data record has room for them").arg(left));
-        ok = false;
+    m_pending.clear();
+    return true;
+}
+
+bool EdfFileWriter::rewriteWithLargerAnnotationRoom()
+{
+    QVector<QByteArray> tals;
+    for (const EdfAnnotation& a : qAsConst(m_written))
+        tals.append(EdfAnnotationCodec::tal(a));
+    for (const EdfAnnotation& a : qAsConst(m_pending))
+        tals.append(EdfAnnotationCodec::tal(a));
+    // Greedy placement in order; assignment[i] = record of annotation i.
+    QVector<int> assignment(tals.size());
+    auto place = [&](int capacity) {
+        qint64 r = 0;
+        int used = EdfAnnotationCodec::timeKeepingTal(0).size();
+        for (int i = 0; i < tals.size(); ++i) {
+            while (used + tals[i].size() > capacity) {
+                if (++r >= m_records)
+                    return false;
+                used = EdfAnnotationCodec::timeKeepingTal(r * m_header.recordDurationTicks).size();
+            }
+            assignment[i] = int(r);
+            used += tals[i].size();
+        }
+        return true;
+    };
+    const int bps = m_header.bytesPerSample();
+    const qint64 dataBytes = m_annotationOffset; // the annotation signal is the last one
+    int capacity = annotationSignalBytes();
+    while (!place(capacity)) {
+        capacity *= 2;
+        if (dataBytes + capacity > EdfHeader::MaxRecordBytes) {
+            fail(QStringLiteral("%1 annotation(s) could not be stored: too many for %2 records")
+                     .arg(m_pending.size())
+                     .arg(m_records));
+            return false;
+        }
+    }
+    EdfHeader grown = m_header;
+    grown.signalList.last().samplesPerRecord = (capacity + bps - 1) / bps;
+    QString layoutError;
+    if (!grown.computeLayout(&layoutError)) {
+        fail(layoutError);
+        return false;
+    }
+    const int room = grown.signalList.last().samplesPerRecord * bps;
+    QSaveFile out(m_file.fileName());
+    if (!out.open(QIODevice::WriteOnly) || out.write(grown.encode(m_records)) != grown.headerBytes) {
+        fail(QStringLiteral("cannot rewrite %1: %2").arg(m_file.fileName(), out.errorString()));
+        return false;
+    }
+    QByteArray record;
+    int next = 0;
+    for (qint64 r = 0; r < m_records; ++r) {
+        if (!m_file.seek(m_header.headerBytes + r * m_header.recordBytes)) {
+            fail(QStringLiteral("cannot reread record %1").arg(r));
+            return false;
+        }
+        record = m_file.read(dataBytes);
+        if (record.size() != dataBytes) {
+            fail(QStringLiteral("cannot reread record %1").arg(r));
+            return false;
+        }
+        QByteArray area = EdfAnnotationCodec::timeKeepingTal(r * m_header.recordDurationTicks);
+        while (next < tals.size() && assignment[next] == r)
+            area += tals[next++];
+        area.append(QByteArray(room - area.size(), '\0'));
+        if (out.write(record) != record.size() || out.write(area) != area.size()) {
+            fail(QStringLiteral("cannot rewrite %1: %2").arg(m_file.fileName(), out.errorString()));
+            return false;
+        }
+    }
+    // The new file replaces the old one only when complete.
+    if (!out.commit()) {
+        fail(QStringLiteral("cannot replace %1: %2").arg(m_file.fileName(), out.errorString()));
+        return false;
+    }
+    m_header = grown;
+    m_written += m_pending;
+    m_pending.clear();
+    return true;
+}
+
+bool EdfFileWriter::close()
+{
+    if (!isOpen())
+        return false;
+    bool ok = !m_failed;
+    if (!m_pending.isEmpty()) {
+        if (pendingFitWrittenRecords())
+            ok = patchPendingIntoRecords() && ok;
+        else if (m_records == 0) {
+            fail(QStringLiteral("%1 annotation(s) could not be stored: the file has no data record")
+                     .arg(m_pending.size()));
+            ok = false;
+        } else if (rewriteWithLargerAnnotationRoom()) {
+            m_file.close(); // the file on disk is the rewritten one, complete with its header
+            return ok;
+        } else {
+            ok = false;
+        }
     }
     m_pending.clear();
     if (!m_file.seek(m_header.headerBytes + m_records * m_header.recordBytes))

@@ -20,7 +20,9 @@
 // Annotations: each record carries the time-keeping TAL and as many queued annotations as fit
 // in its annotation signal; the rest move on to the next records (onsets are absolute, so the
 // record that carries them does not matter). At close, what is still queued goes into the free
-// space of records already written. An annotation too long for any record is refused, never cut.
+// space of records already written; when that is not enough, the file is rewritten once with a
+// larger annotation signal (and replaces the old one atomically). An annotation too long for
+// any record is refused at once, never cut.
 class EdfFileWriter
 {
 public:
@@ -70,6 +72,8 @@ public:
 
 private:
     bool writeHeader();
+    bool patchPendingIntoRecords();
+    bool rewriteWithLargerAnnotationRoom();
     bool updateRecordCount();
     int annotationSignalBytes() const;
     void fail(const QString& message);
@@ -79,9 +83,11 @@ private:
     QString m_error;
     QByteArray m_record; // one record, reused
     QVector<EdfAnnotation> m_pending;
+    QVector<EdfAnnotation> m_written; // already in a record; needed if the file must be re-laid
     QVector<quint16> m_annotationUsed; // bytes of annotation area used in each written record
     qint64 m_records = 0;
     int m_annotationOffset = 0; // byte offset of the annotation signal in a record
     int m_dataSignals = 0;
     bool m_sync = false;
+    bool m_failed = false; // a write to the file failed
 };

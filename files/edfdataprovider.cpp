@@ -21,8 +21,7 @@ constexpr int kFilterOrder = 4;
 
 } // namespace
 
-EDFDataProvider::EDFDataProvider(const QString& path, QObject* parent)
-    : GeneralDataProvider(parent)
+EDFDataProvider::EDFDataProvider(const QString& path, QObject* parent) : GeneralDataProvider(parent)
 {
     std::unique_ptr<EDFReader> reader(new EDFReader(path));
     if (reader->open()) {
@@ -179,7 +178,8 @@ bool EDFDataProvider::makeCopy()
     // Anything else would make a copy that differs from the source beyond the filtering, and
     // saving it would lose data, so no copy is made.
     const QString dim = src.dimension().toLower();
-    if (rate < 1 || std::floor(rate) != rate || src.fileReader().dataSignals().size() != src.channelAmount() ||
+    if (rate < 1 || std::floor(rate) != rate ||
+        src.fileReader().dataSignals().size() != src.channelAmount() ||
         !(dim == QLatin1String("uv") || dim == QString::fromUtf8("µv"))) {
         qDebug() << "EDFDataProvider: cannot make a filtered copy of" << m_path
                  << "(needs whole-hertz rate, microvolts and all signals at one rate)";
@@ -211,11 +211,11 @@ bool EDFDataProvider::makeCopy()
     std::vector<std::vector<std::unique_ptr<AbstractFilter>>> filters(channels);
     for (auto& chain : filters) {
         if (m_highPass > 0)
-            chain.emplace_back(new ButterworthFilter(AbstractFilter::HighPass, kFilterOrder, rate, float(m_highPass),
-                                                     float(m_highPass)));
+            chain.emplace_back(new ButterworthFilter(AbstractFilter::HighPass, kFilterOrder, rate,
+                                                     float(m_highPass), float(m_highPass)));
         if (m_lowPass > 0)
-            chain.emplace_back(
-                new ButterworthFilter(AbstractFilter::LowPass, kFilterOrder, rate, float(m_lowPass), float(m_lowPass)));
+            chain.emplace_back(new ButterworthFilter(AbstractFilter::LowPass, kFilterOrder, rate,
+                                                     float(m_lowPass), float(m_lowPass)));
         if (m_bandStop > 0)
             chain.emplace_back(new NotchFilter(rate, float(m_bandStop), kNotchWidth));
     }
@@ -300,7 +300,8 @@ bool EDFDataProvider::saveChanges(const QString& path)
                 out.cancelWriting();
         }
         if (!ok)
-            qDebug() << "EDFDataProvider: saving" << target << "failed:" << out.errorString() << in.errorString();
+            qDebug() << "EDFDataProvider: saving" << target << "failed:" << out.errorString()
+                     << in.errorString();
     }
     if (!ok) {
         reopenFile();

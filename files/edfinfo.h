@@ -9,8 +9,8 @@ struct EDFInfo
 {
     bool valid = false;
     QString path;
-    QString error;          // why the file could not be read, when not valid
-    QString format;         // "EDF", "EDF+C", "EDF+D", "BDF", "BDF+C", "BDF+D"
+    QString error;  // why the file could not be read, when not valid
+    QString format; // "EDF", "EDF+C", "EDF+D", "BDF", "BDF+C", "BDF+D"
     QDateTime startDateTime;
     int channelCount = 0;   // data signals at the common rate
     float samplingRate = 0; // Hz, of the first data signal

@@ -7,16 +7,9 @@
 
 #include <cmath>
 
-EDFReader::EDFReader(QObject* parent)
-    : QObject(parent)
-{
-}
+EDFReader::EDFReader(QObject* parent) : QObject(parent) {}
 
-EDFReader::EDFReader(const QString& path, QObject* parent)
-    : QObject(parent)
-    , m_path(path)
-{
-}
+EDFReader::EDFReader(const QString& path, QObject* parent) : QObject(parent), m_path(path) {}
 
 EDFReader::~EDFReader() = default;
 
@@ -66,18 +59,21 @@ bool EDFReader::open()
     const QVector<int>& data = m_file.dataSignals();
     if (!data.isEmpty()) {
         const EdfSignalHeader& first = h.signalList[data.first()];
-        m_samplingRate = h.recordDurationTicks > 0
-                             ? float(double(first.samplesPerRecord) * EdfTime::TicksPerSecond / h.recordDurationTicks)
-                             : 0.0f;
+        m_samplingRate =
+            h.recordDurationTicks > 0
+                ? float(double(first.samplesPerRecord) * EdfTime::TicksPerSecond / h.recordDurationTicks)
+                : 0.0f;
         m_dimension = first.dimension.trimmed();
         m_prefilters = parsePrefilter(first.prefilter);
         for (int s : data) {
             const EdfSignalHeader& sig = h.signalList[s];
             if (sig.samplesPerRecord != first.samplesPerRecord) {
-                const double rate = h.recordDurationTicks > 0 ? double(sig.samplesPerRecord) * EdfTime::TicksPerSecond /
-                                                                    h.recordDurationTicks
-                                                              : 0.0;
-                m_warnings << QStringLiteral("signal %1 (\"%2\") at %3 Hz left out: the channels are read at %4 Hz")
+                const double rate =
+                    h.recordDurationTicks > 0
+                        ? double(sig.samplesPerRecord) * EdfTime::TicksPerSecond / h.recordDurationTicks
+                        : 0.0;
+                m_warnings << QStringLiteral(
+                                  "signal %1 (\"%2\") at %3 Hz left out: the channels are read at %4 Hz")
                                   .arg(s + 1)
                                   .arg(sig.label)
                                   .arg(rate)
@@ -93,11 +89,13 @@ bool EDFReader::open()
     // Patient and recording identification (EDF+ subfields; legacy files hold free text).
     const QStringList patient = h.patient.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (h.plus && patient.size() >= 4) {
-        auto un = [](QString t) { return t == QLatin1String("X") ? QString() : t.replace(QLatin1Char('_'), QLatin1Char(' ')); };
+        auto un = [](QString t) {
+            return t == QLatin1String("X") ? QString() : t.replace(QLatin1Char('_'), QLatin1Char(' '));
+        };
         m_patientName = un(patient[3]);
         m_patientData = un(patient[2]);
         const QString sex = patient[1];
-        m_patientSex = sex.startsWith(QLatin1Char('M')) ? PatientInfo::Male
+        m_patientSex = sex.startsWith(QLatin1Char('M'))   ? PatientInfo::Male
                        : sex.startsWith(QLatin1Char('F')) ? PatientInfo::Female
                                                           : PatientInfo::Unknown;
     } else {
@@ -105,7 +103,8 @@ bool EDFReader::open()
     }
     const QStringList recording = h.recording.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (h.plus && recording.size() >= 5 && recording[0] == QLatin1String("Startdate"))
-        m_equipment = recording[4] == QLatin1String("X") ? QString() : QString(recording[4]).replace('_', ' ');
+        m_equipment =
+            recording[4] == QLatin1String("X") ? QString() : QString(recording[4]).replace('_', ' ');
 
     m_montage.reset(new Montage);
     for (int c = 0; c < m_channelSignals.size(); ++c) {
@@ -254,9 +253,13 @@ QString EDFReader::infoFull() const
     QStringList lines;
     lines << QStringLiteral("%1: %2").arg(tr("File"), m_path);
     lines << QStringLiteral("%1: %2").arg(tr("Format"), formatName());
-    lines << QStringLiteral("%1: %2").arg(tr("Start"), m_start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    lines << QStringLiteral("%1: %2").arg(tr("Start"),
+                                          m_start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     lines << QStringLiteral("%1: %2").arg(tr("Duration"), timeToText(m_durationSeconds, true));
-    lines << QStringLiteral("%1: %2 ch, %3 Hz").arg(tr("Channels")).arg(m_channelSignals.size()).arg(double(m_samplingRate));
+    lines << QStringLiteral("%1: %2 ch, %3 Hz")
+                 .arg(tr("Channels"))
+                 .arg(m_channelSignals.size())
+                 .arg(double(m_samplingRate));
     lines << QStringLiteral("%1: %2").arg(tr("Channel names"), m_channelNames.join(QStringLiteral(", ")));
     lines << QStringLiteral("%1: %2").arg(tr("Dimension"), m_dimension);
     if (!m_patientName.isEmpty())

@@ -24,21 +24,17 @@ QStringList numberedLabels(int count)
 
 } // namespace
 
-EDFWriter::EDFWriter(QObject* parent)
-    : QObject(parent)
-{
-}
+EDFWriter::EDFWriter(QObject* parent) : QObject(parent) {}
 
-EDFWriter::EDFWriter(const QString& path, int channelCount, int samplingRate, const QMap<QString, float>& prefilters,
-                     QObject* parent)
+EDFWriter::EDFWriter(const QString& path, int channelCount, int samplingRate,
+                     const QMap<QString, float>& prefilters, QObject* parent)
     : EDFWriter(path, numberedLabels(channelCount), samplingRate, prefilters, parent)
 {
 }
 
 EDFWriter::EDFWriter(const QString& path, const QStringList& labels, int samplingRate,
                      const QMap<QString, float>& prefilters, QObject* parent)
-    : QObject(parent)
-    , m_prefilters(prefilters)
+    : QObject(parent), m_prefilters(prefilters)
 {
     setup(path, labels, samplingRate);
     open();
@@ -79,7 +75,8 @@ QString EDFWriter::prefilterText(const QMap<QString, float>& prefilters)
         return QStringLiteral("0");
     QString text;
     for (auto it = prefilters.constBegin(); it != prefilters.constEnd(); ++it)
-        text += it.key() + QLatin1Char(':') + QString::number(double(it.value()), 'f', 1) + QLatin1String("Hz ");
+        text +=
+            it.key() + QLatin1Char(':') + QString::number(double(it.value()), 'f', 1) + QLatin1String("Hz ");
     return QString::fromLatin1(text.toLatin1());
 }
 
@@ -95,8 +92,8 @@ bool EDFWriter::open()
     if (m_fileOpen)
         return true;
     if (m_channelCount < 1 || m_samplingRate < 1) {
-        qDebug() << "EDFWriter: cannot open" << m_path << "with" << m_channelCount << "channels at" << m_samplingRate
-                 << "Hz";
+        qDebug() << "EDFWriter: cannot open" << m_path << "with" << m_channelCount << "channels at"
+                 << m_samplingRate << "Hz";
         return false;
     }
     const QFileInfo info(m_path);
@@ -173,8 +170,8 @@ void EDFWriter::writeData(const QVector<QVector<float>>& channelWise)
     const int n = channelWise[0].size();
     for (int c = 1; c < channelWise.size(); ++c) {
         if (channelWise[c].size() != n) {
-            qDebug() << "EDFWriter: non homogenous data on channel" << c << ", it has length" << channelWise[c].size()
-                     << ", should be" << n;
+            qDebug() << "EDFWriter: non homogenous data on channel" << c << ", it has length"
+                     << channelWise[c].size() << ", should be" << n;
             return;
         }
     }
@@ -200,8 +197,8 @@ void EDFWriter::writeData(const QVector<QVector<float>>& channelWise)
 void EDFWriter::writeData(const QVector<float>& flat)
 {
     if (m_channelCount == 0 || flat.size() % m_channelCount != 0) {
-        qDebug() << "EDFWriter: Wrong number of channels provided -" << flat.size() << "values for" << m_channelCount
-                 << "channels";
+        qDebug() << "EDFWriter: Wrong number of channels provided -" << flat.size() << "values for"
+                 << m_channelCount << "channels";
         return;
     }
     writeData(flat.size() / m_channelCount, flat.constData());
@@ -240,7 +237,8 @@ void EDFWriter::writeRecord()
 void EDFWriter::writePaddedRecord()
 {
     for (int c = 0; c < m_channelCount; ++c)
-        std::fill(m_buffer.begin() + c * m_samplingRate + m_position, m_buffer.begin() + (c + 1) * m_samplingRate, 0.0);
+        std::fill(m_buffer.begin() + c * m_samplingRate + m_position,
+                  m_buffer.begin() + (c + 1) * m_samplingRate, 0.0);
     if (!m_file->writeRecord(m_buffer.constData()))
         qDebug() << "EDFWriter: writing a record of" << m_path << "failed:" << m_file->errorString();
     m_position = 0;
@@ -345,7 +343,7 @@ void EDFWriter::updatePatientField()
 {
     if (!m_file)
         return;
-    const QString sex = m_sex == PatientInfo::Male ? QStringLiteral("M")
+    const QString sex = m_sex == PatientInfo::Male     ? QStringLiteral("M")
                         : m_sex == PatientInfo::Female ? QStringLiteral("F")
                                                        : QString();
     m_file->setPatientField(

@@ -3,10 +3,7 @@
 #include <cmath>
 #include <limits>
 
-GeneralDataProvider::GeneralDataProvider(QObject* parent)
-    : QObject(parent)
-{
-}
+GeneralDataProvider::GeneralDataProvider(QObject* parent) : QObject(parent) {}
 
 GeneralDataProvider::~GeneralDataProvider() = default;
 

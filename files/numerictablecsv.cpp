@@ -84,10 +84,7 @@ qint64 integerOf(const QVariant& value, CellNumberFormat f)
 
 } // namespace
 
-NumericTableCSV::NumericTableCSV(QObject* parent)
-    : QObject(parent)
-{
-}
+NumericTableCSV::NumericTableCSV(QObject* parent) : QObject(parent) {}
 
 void NumericTableCSV::setHeaders(const QStringList& headers)
 {

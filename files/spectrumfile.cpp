@@ -23,9 +23,7 @@ QByteArray be32(qint32 v)
 
 } // namespace
 
-SpectrumFile::SpectrumFile(const QString& path, bool read, QObject* parent)
-    : QObject(parent)
-    , m_path(path)
+SpectrumFile::SpectrumFile(const QString& path, bool read, QObject* parent) : QObject(parent), m_path(path)
 {
     Q_UNUSED(read) // only the writing side is used by the application
 }
@@ -75,7 +73,8 @@ bool SpectrumFile::startRecord()
     text += QStringLiteral("SpectrumWindowSize[s]:\t") + g6(m_windowSeconds) + QLatin1Char('\n');
     text += QStringLiteral("SpectrumCalcStep[s]:\t") + g6(m_calculationStep) + QLatin1Char('\n');
     text += QStringLiteral("Hamming[%]:\t") + g6(m_windowPercentage) + QLatin1Char('\n');
-    text += QStringLiteral("Timestamp:\t") + QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('\n');
+    text += QStringLiteral("Timestamp:\t") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+            QLatin1Char('\n');
     if (!m_comment.isEmpty())
         text += QStringLiteral("Comment:\t") + m_comment + QLatin1Char('\n');
     const QByteArray utf8 = text.toUtf8();
@@ -100,7 +99,8 @@ bool SpectrumFile::addData(const QVector<QVector<float>>& channelWise, qint64 ti
     if (!m_file)
         return false;
     if (channelWise.size() != m_channels.size() || channelWise.isEmpty()) {
-        qDebug() << "SpectrumFile: spectrum of" << channelWise.size() << "channels, the file has" << m_channels.size();
+        qDebug() << "SpectrumFile: spectrum of" << channelWise.size() << "channels, the file has"
+                 << m_channels.size();
         return false;
     }
     if (m_valuesPerChannel == 0) {
@@ -114,7 +114,8 @@ bool SpectrumFile::addData(const QVector<QVector<float>>& channelWise, qint64 ti
     // Every record must have the same size for the file to stay readable.
     for (const QVector<float>& ch : channelWise)
         if (ch.size() != m_valuesPerChannel) {
-            qDebug() << "SpectrumFile: spectrum of" << ch.size() << "values, the file has" << m_valuesPerChannel;
+            qDebug() << "SpectrumFile: spectrum of" << ch.size() << "values, the file has"
+                     << m_valuesPerChannel;
             return false;
         }
     if (timestamp == -1)
@@ -142,7 +143,8 @@ bool SpectrumFile::stopRecord()
     bool ok = m_file->flush() && m_file->seek(4) && m_file->write(be32(m_records)) == 4 && m_file->flush();
     if (!ok)
         qDebug() << "SpectrumFile: cannot write the record count of" << m_path << m_file->errorString()
-                 << "- the file keeps its" << m_records << "records with the count -1; readers count them from its size";
+                 << "- the file keeps its" << m_records
+                 << "records with the count -1; readers count them from its size";
     m_file->close();
     m_file.reset();
     return true;

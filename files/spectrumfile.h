@@ -25,8 +25,8 @@ public:
     SpectrumFile(const QString& path, bool read = false, QObject* parent = nullptr);
     ~SpectrumFile() override;
 
-    void setWriteSettings(const QStringList& channels, float samplingRate, float frequencyStep, float windowSeconds,
-                          float calculationStepSeconds, float windowPercentage);
+    void setWriteSettings(const QStringList& channels, float samplingRate, float frequencyStep,
+                          float windowSeconds, float calculationStepSeconds, float windowPercentage);
     void setComment(const QString& comment) { m_comment = comment; }
     bool startRecord();
     bool addData(const QVector<QVector<float>>& channelWise, qint64 timestamp = -1);

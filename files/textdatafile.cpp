@@ -6,17 +6,15 @@ namespace {
 const QByteArray kEol = QByteArrayLiteral("\r\n");
 }
 
-TextDataFile::TextDataFile(const QString& path)
-    : m_path(path)
-{
-}
+TextDataFile::TextDataFile(const QString& path) : m_path(path) {}
 
 TextDataFile::~TextDataFile()
 {
     close();
 }
 
-bool TextDataFile::openForWrite(const QStringList& channels, double frequency, const QMap<QString, QVariant>& meta)
+bool TextDataFile::openForWrite(const QStringList& channels, double frequency,
+                                const QMap<QString, QVariant>& meta)
 {
     if (m_file)
         return false;
@@ -26,12 +24,12 @@ bool TextDataFile::openForWrite(const QStringList& channels, double frequency, c
         qDebug() << "TextDataFile: cannot open" << m_path << file->errorString();
         return false;
     }
-    QStringList first{QStringLiteral("Frequency"), QString::number(frequency, 'f', 2), QStringLiteral("Samples"),
-                      QStringLiteral("00000000")};
+    QStringList first{QStringLiteral("Frequency"), QString::number(frequency, 'f', 2),
+                      QStringLiteral("Samples"), QStringLiteral("00000000")};
     for (auto it = meta.constBegin(); it != meta.constEnd(); ++it)
         first << it.key() << it.value().toString();
-    const QByteArray header = first.join(QLatin1Char(';')).toUtf8() + kEol +
-                              channels.join(QLatin1Char(';')).toUtf8() + kEol;
+    const QByteArray header =
+        first.join(QLatin1Char(';')).toUtf8() + kEol + channels.join(QLatin1Char(';')).toUtf8() + kEol;
     if (file->write(header) != header.size()) {
         qDebug() << "TextDataFile: cannot write" << m_path << file->errorString();
         return false;
@@ -95,7 +93,8 @@ void TextDataFile::close()
     m_file->flush();
     m_file->seek(0);
     const QByteArray oldLine = m_file->readLine();
-    QList<QByteArray> parts = oldLine.endsWith(kEol) ? oldLine.left(oldLine.size() - 2).split(';') : oldLine.split(';');
+    QList<QByteArray> parts =
+        oldLine.endsWith(kEol) ? oldLine.left(oldLine.size() - 2).split(';') : oldLine.split(';');
     for (int i = 0; i + 1 < parts.size(); ++i)
         if (parts[i] == "Samples") {
             parts[i + 1] = QByteArray::number(m_sampleCount).rightJustified(8, '0');

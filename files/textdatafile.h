@@ -23,7 +23,8 @@ public:
     TextDataFile(const TextDataFile&) = delete;
     TextDataFile& operator=(const TextDataFile&) = delete;
 
-    bool openForWrite(const QStringList& channels, double frequency, const QMap<QString, QVariant>& meta = {});
+    bool openForWrite(const QStringList& channels, double frequency,
+                      const QMap<QString, QVariant>& meta = {});
     bool writeSamples(const QVector<float>& sample);
     bool writeMultiSamples(const QVector<QVector<float>>& channelWise);
     void close();

@@ -4,10 +4,7 @@
 
 #include <QDebug>
 
-TMDWriter::TMDWriter(QObject* parent)
-    : QObject(parent)
-{
-}
+TMDWriter::TMDWriter(QObject* parent) : QObject(parent) {}
 
 TMDWriter::~TMDWriter() = default;
 
@@ -35,7 +32,8 @@ void TMDWriter::init(const QStringList& channels, const QStringList& extraColumn
     m_table->setHeaders(headers);
     m_table->setCellFormat(0, CellNumberFormat_Int64);
     for (int i = 1; i < headers.size(); ++i)
-        m_table->setCellFormat(i, i >= qualityFrom ? CellNumberFormat_Int8 : CellNumberFormat_Double_2precision);
+        m_table->setCellFormat(i,
+                               i >= qualityFrom ? CellNumberFormat_Int8 : CellNumberFormat_Double_2precision);
 }
 
 int TMDWriter::count() const

@@ -1,17 +1,19 @@
 #include "files/edf/edffilereader.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
 
 // Chunk of records read at once; large enough that system calls do not dominate.
-constexpr qint64 kChunkBytes = 4 * 1024 * 1024;
+constexpr qint64 kChunkBytes = 256 * 1024;
 // More warnings than this about single records are summarised.
 constexpr int kMaxRecordWarnings = 10;
 
-template <typename T>
-inline void decode16(const unsigned char* p, int n, T gain, T offset, T* out)
+template <typename T> inline void decode16(const unsigned char* p, int n, T gain, T offset, T* out)
 {
     for (int i = 0; i < n; ++i) {
         const int v = int(int16_t(uint16_t(p[2 * i]) | uint16_t(p[2 * i + 1]) << 8));
@@ -19,12 +21,19 @@ inline void decode16(const unsigned char* p, int n, T gain, T offset, T* out)
     }
 }
 
-template <typename T>
-inline void decode24(const unsigned char* p, int n, T gain, T offset, T* out)
+template <typename T> inline void decode24(const unsigned char* p, int n, T gain, T offset, T* out)
 {
-    for (int i = 0; i < n; ++i) {
+    // One 4-byte load per sample (the byte after each sample is ignored); the last sample is
+    // assembled byte by byte so that nothing past the buffer is touched.
+    int i = 0;
+    for (; i + 1 < n; ++i) {
+        uint32_t w;
+        std::memcpy(&w, p + 3 * i, 4);
+        const int v = int(qFromLittleEndian(w) << 8) >> 8; // sign-extend bit 23
+        out[i] = T(v) * gain + offset;
+    }
+    if (i < n) {
         const unsigned char* q = p + 3 * i;
-        // Sign-extend bit 23 by placing the three bytes in the top of a 32-bit word.
         const int v = int(uint32_t(q[0]) << 8 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 24) >> 8;
         out[i] = T(v) * gain + offset;
     }
@@ -81,7 +90,8 @@ bool EdfFileReader::readHeaderAndAnnotations(QString* error)
     const qint64 partial = m_header.recordBytes > 0 ? dataBytes % m_header.recordBytes : 0;
     if (m_header.declaredRecords == -1) {
         m_records = complete;
-        m_warnings << QStringLiteral("record count -1 in the header (recording not closed); %1 complete records found")
+        m_warnings << QStringLiteral(
+                          "record count -1 in the header (recording not closed); %1 complete records found")
                           .arg(complete);
     } else if (m_header.declaredRecords > complete) {
         m_records = complete;
@@ -91,7 +101,8 @@ bool EdfFileReader::readHeaderAndAnnotations(QString* error)
     } else {
         m_records = m_header.declaredRecords;
         if (m_header.declaredRecords < complete)
-            m_warnings << QStringLiteral("file holds %1 complete records beyond the %2 declared; they are ignored")
+            m_warnings << QStringLiteral(
+                              "file holds %1 complete records beyond the %2 declared; they are ignored")
                               .arg(complete - m_header.declaredRecords)
                               .arg(m_header.declaredRecords);
     }
@@ -157,7 +168,8 @@ bool EdfFileReader::readHeaderAndAnnotations(QString* error)
         }
     }
     if (m_header.plus && missingTimeKeeping > 0)
-        m_warnings << QStringLiteral("%1 record(s) without a time-keeping annotation").arg(missingTimeKeeping);
+        m_warnings
+            << QStringLiteral("%1 record(s) without a time-keeping annotation").arg(missingTimeKeeping);
     if (malformed > 0)
         m_warnings << QStringLiteral("%1 malformed annotation list(s) skipped").arg(malformed);
     if (m_header.discontinuous) {
@@ -166,7 +178,8 @@ bool EdfFileReader::readHeaderAndAnnotations(QString* error)
             if (m_recordOnsets[r] > m_recordOnsets[r - 1] + m_header.recordDurationTicks)
                 ++gaps;
         if (gaps > 0)
-            m_warnings << QStringLiteral("discontinuous recording with %1 gap(s); samples are numbered without the gaps")
+            m_warnings << QStringLiteral(
+                              "discontinuous recording with %1 gap(s); samples are numbered without the gaps")
                               .arg(gaps);
     }
     std::stable_sort(m_annotations.begin(), m_annotations.end(),
@@ -200,14 +213,15 @@ bool EdfFileReader::readPhysical(int signal, qint64 start, qint64 count, float* 
     return readSignals<float>(QVector<int>{signal}, start, count, outs, sign);
 }
 
-bool EdfFileReader::readPhysicalBlock(const QVector<int>& signalIndexes, qint64 start, qint64 count, float* const* out,
-                                      float sign)
+bool EdfFileReader::readPhysicalBlock(const QVector<int>& signalIndexes, qint64 start, qint64 count,
+                                      float* const* out, float sign)
 {
     return readSignals<float>(signalIndexes, start, count, out, sign);
 }
 
 template <typename T>
-bool EdfFileReader::readSignals(const QVector<int>& signalIndexes, qint64 start, qint64 count, T* const* out, T sign)
+bool EdfFileReader::readSignals(const QVector<int>& signalIndexes, qint64 start, qint64 count, T* const* out,
+                                T sign)
 {
     if (!isOpen()) {
         m_error = QStringLiteral("file not open");

@@ -69,7 +69,8 @@ void EdfFileWriter::fail(const QString& message)
 }
 
 bool EdfFileWriter::open(const QString& path, bool bdf, const QVector<EdfSignalHeader>& dataSignals,
-                         qint64 recordDurationTicks, int annotationBytes, const QDateTime& start, QString* error)
+                         qint64 recordDurationTicks, int annotationBytes, const QDateTime& start,
+                         QString* error)
 {
     auto refuse = [&](const QString& message) {
         m_error = message;
@@ -98,7 +99,8 @@ bool EdfFileWriter::open(const QString& path, bool bdf, const QVector<EdfSignalH
             return refuse(QStringLiteral("signal \"%1\": bad digital range").arg(sig.label));
         // The scaling must follow the physical limits exactly as they appear in the header.
         QByteArray lo, hi;
-        if (!EdfHeader::numberField(sig.physicalMin, &lo, false) || !EdfHeader::numberField(sig.physicalMax, &hi, true))
+        if (!EdfHeader::numberField(sig.physicalMin, &lo, false) ||
+            !EdfHeader::numberField(sig.physicalMax, &hi, true))
             return refuse(QStringLiteral("signal \"%1\": physical range cannot be written").arg(sig.label));
         sig.physicalMin = lo.toDouble();
         sig.physicalMax = hi.toDouble();
@@ -164,7 +166,8 @@ bool EdfFileWriter::updateRecordCount()
 {
     const qint64 end = m_file.pos();
     const QByteArray count = EdfHeader::encodeRecordCount(m_records);
-    if (!m_file.seek(EdfHeader::RecordCountOffset) || m_file.write(count) != count.size() || !m_file.seek(end)) {
+    if (!m_file.seek(EdfHeader::RecordCountOffset) || m_file.write(count) != count.size() ||
+        !m_file.seek(end)) {
         fail(QStringLiteral("cannot update the record count: %1").arg(m_file.errorString()));
         return false;
     }
@@ -211,7 +214,8 @@ bool EdfFileWriter::addAnnotation(const EdfAnnotation& annotation)
     const QByteArray tal = EdfAnnotationCodec::tal(annotation);
     if (tal.size() > annotationSignalBytes() - kTimeKeepingReserve) {
         // Refused, not a failure of the file: m_error only.
-        m_error = (QStringLiteral("annotation of %1 bytes does not fit a record's %2 bytes of annotation room")
+        m_error =
+            (QStringLiteral("annotation of %1 bytes does not fit a record's %2 bytes of annotation room")
                  .arg(tal.size())
                  .arg(annotationSignalBytes() - kTimeKeepingReserve));
         return false;

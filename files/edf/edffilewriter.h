@@ -34,8 +34,8 @@ public:
     // dataSignals: label, dimension, ranges, prefilter and samples per record of each data
     // signal (the annotation signal is appended here). annotationBytes is the room for TALs in
     // each record (rounded up to whole samples).
-    bool open(const QString& path, bool bdf, const QVector<EdfSignalHeader>& dataSignals, qint64 recordDurationTicks,
-              int annotationBytes, const QDateTime& start, QString* error);
+    bool open(const QString& path, bool bdf, const QVector<EdfSignalHeader>& dataSignals,
+              qint64 recordDurationTicks, int annotationBytes, const QDateTime& start, QString* error);
     bool isOpen() const { return m_file.isOpen(); }
     void setSyncEachRecord(bool on) { m_sync = on; }
 
@@ -65,8 +65,8 @@ public:
 
     // EDF+ identification fields: subfields joined by single spaces, spaces inside a subfield
     // replaced by '_', an empty subfield written as "X".
-    static QString patientField(const QString& code, const QString& sex, const QDate& birthDate, const QString& name,
-                                const QString& additional);
+    static QString patientField(const QString& code, const QString& sex, const QDate& birthDate,
+                                const QString& name, const QString& additional);
     static QString recordingField(const QDate& start, const QString& equipment, const QString& additional);
     static QString plusDate(const QDate& date); // "02-AUG-1999"
 
@@ -83,7 +83,7 @@ private:
     QString m_error;
     QByteArray m_record; // one record, reused
     QVector<EdfAnnotation> m_pending;
-    QVector<EdfAnnotation> m_written; // already in a record; needed if the file must be re-laid
+    QVector<EdfAnnotation> m_written;  // already in a record; needed if the file must be re-laid
     QVector<quint16> m_annotationUsed; // bytes of annotation area used in each written record
     qint64 m_records = 0;
     int m_annotationOffset = 0; // byte offset of the annotation signal in a record

@@ -182,7 +182,9 @@ bool EdfHeader::computeLayout(QString* error)
     qint64 offset = 0;
     for (EdfSignalHeader& s : signalList) {
         if (s.samplesPerRecord < 1) {
-            *error = QStringLiteral("signal \"%1\" has %2 samples per record").arg(s.label).arg(s.samplesPerRecord);
+            *error = QStringLiteral("signal \"%1\" has %2 samples per record")
+                         .arg(s.label)
+                         .arg(s.samplesPerRecord);
             return false;
         }
         s.byteOffsetInRecord = int(offset);
@@ -311,7 +313,8 @@ bool EdfHeader::parse(QIODevice* device, qint64 fileSize, QString* error)
                 (k == 2 ? s.digitalMin : s.digitalMax) = int(v);
             }
             if (!ok) {
-                *error = QStringLiteral("signal %1: bad %2 \"%3\"").arg(i + 1).arg(names[k]).arg(textField(raw));
+                *error =
+                    QStringLiteral("signal %1: bad %2 \"%3\"").arg(i + 1).arg(names[k]).arg(textField(raw));
                 return false;
             }
         }
@@ -336,9 +339,11 @@ bool EdfHeader::parse(QIODevice* device, qint64 fileSize, QString* error)
 
     for (int i = 0; i < ns; ++i) {
         EdfSignalHeader& s = signalList[i];
-        s.isAnnotation = s.label == QLatin1String("EDF Annotations") || s.label == QLatin1String("BDF Annotations");
+        s.isAnnotation =
+            s.label == QLatin1String("EDF Annotations") || s.label == QLatin1String("BDF Annotations");
         if (!s.isAnnotation && (s.digitalMax <= s.digitalMin || s.physicalMax == s.physicalMin))
-            warnings << QStringLiteral("signal %1 (\"%2\") has a degenerate range; raw values are passed through")
+            warnings << QStringLiteral(
+                            "signal %1 (\"%2\") has a degenerate range; raw values are passed through")
                             .arg(i + 1)
                             .arg(s.label);
     }
@@ -407,7 +412,9 @@ QByteArray EdfHeader::encode(qint64 recordCount) const
     QByteArray h;
     h.reserve(kMainHeaderBytes * (ns + 1));
     if (bdf)
-        h += QByteArray("\xFF" "BIOSEMI", 8);
+        h += QByteArray("\xFF"
+                        "BIOSEMI",
+                        8);
     else
         h += QByteArray("0").leftJustified(8, ' ');
     h += asciiField(patient, 80);

@@ -102,9 +102,10 @@ int info(const QString& path)
     if (h.plus)
         format += QLatin1String(h.discontinuous ? "+D" : "+C");
     o.insert(QStringLiteral("format"), format);
-    o.insert(QStringLiteral("start"), h.startDateTime.isValid()
-                                          ? QJsonValue(h.startDateTime.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")))
-                                          : QJsonValue());
+    o.insert(QStringLiteral("start"),
+             h.startDateTime.isValid()
+                 ? QJsonValue(h.startDateTime.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")))
+                 : QJsonValue());
     o.insert(QStringLiteral("records"), double(reader.recordCount()));
     o.insert(QStringLiteral("declaredRecords"), double(h.declaredRecords));
     o.insert(QStringLiteral("recordDuration"), seconds(h.recordDurationTicks));
@@ -124,9 +125,10 @@ int info(const QString& path)
         j.insert(QStringLiteral("digitalMax"), s.digitalMax);
         j.insert(QStringLiteral("prefilter"), s.prefilter);
         j.insert(QStringLiteral("samplesPerRecord"), s.samplesPerRecord);
-        j.insert(QStringLiteral("rate"), h.recordDurationTicks > 0 ? double(s.samplesPerRecord) *
-                                                                         EdfTime::TicksPerSecond / h.recordDurationTicks
-                                                                   : 0.0);
+        j.insert(QStringLiteral("rate"),
+                 h.recordDurationTicks > 0
+                     ? double(s.samplesPerRecord) * EdfTime::TicksPerSecond / h.recordDurationTicks
+                     : 0.0);
         sigs.append(j);
     }
     o.insert(QStringLiteral("signals"), sigs);
@@ -156,7 +158,8 @@ void printTable(const QStringList& names, double rate, const QVector<double>& ti
     if (json) {
         QByteArray j = "{\"rate\":" + number(rate) + ",\"channels\":[";
         for (int c = 0; c < names.size(); ++c)
-            j += (c ? "," : "") + QJsonDocument(QJsonArray{names[c]}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+            j += (c ? "," : "") +
+                 QJsonDocument(QJsonArray{names[c]}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
         j += "],\"time\":[";
         for (int i = 0; i < n; ++i)
             j += (i ? "," : "") + number(time[i]);
@@ -193,8 +196,8 @@ int dump(const Options& o)
 {
     const QString path = o.positional.value(1);
     double start = 0, end = -1;
-    if (!toDouble(o, QStringLiteral("start"), &start, false) || !toDouble(o, QStringLiteral("end"), &end, false) ||
-        start < 0)
+    if (!toDouble(o, QStringLiteral("start"), &start, false) ||
+        !toDouble(o, QStringLiteral("end"), &end, false) || start < 0)
         return fail(QStringLiteral("--start and --end take seconds"));
     const QString format = o.values.value(QStringLiteral("format"), {QStringLiteral("csv")}).last();
     if (format != QLatin1String("csv") && format != QLatin1String("json"))
@@ -207,7 +210,8 @@ int dump(const Options& o)
             return fail(QStringLiteral("%1: not a readable text data file").arg(path));
         const double rate = tdf.frequency();
         const int from = int(std::trunc(start * rate));
-        const int to = end > 0 ? int(std::min<double>(std::trunc(end * rate), tdf.sampleCount())) : tdf.sampleCount();
+        const int to =
+            end > 0 ? int(std::min<double>(std::trunc(end * rate), tdf.sampleCount())) : tdf.sampleCount();
         const QVector<QVector<float>> data = tdf.readChannelWise(from, to);
         QVector<double> time;
         for (int i = from; i < std::max(from, to); ++i)
@@ -237,7 +241,8 @@ int dump(const Options& o)
     const qint64 to = end > 0 ? std::min<qint64>(length, qint64(std::trunc(end * rate))) : length;
     const qint64 count = std::max<qint64>(0, to - from);
     if (count > 50 * 1000 * 1000)
-        return fail(QStringLiteral("range too long for a dump (%1 samples per channel); use --start/--end").arg(count));
+        return fail(QStringLiteral("range too long for a dump (%1 samples per channel); use --start/--end")
+                        .arg(count));
     // Times from the record start times, so that the gaps of EDF+D files show.
     const EdfFileReader& f = reader.fileReader();
     const int spr = f.header().signalList[reader.signalOfChannel(0)].samplesPerRecord;
@@ -261,7 +266,8 @@ int write(const Options& o)
     if (!toDouble(o, QStringLiteral("channels"), &channels, true) || channels < 1 || channels > 256 ||
         channels != std::floor(channels))
         return fail(QStringLiteral("--channels takes a whole number from 1 to 256"));
-    if (!toDouble(o, QStringLiteral("rate"), &rate, true) || rate < 1 || rate > 100000 || rate != std::floor(rate))
+    if (!toDouble(o, QStringLiteral("rate"), &rate, true) || rate < 1 || rate > 100000 ||
+        rate != std::floor(rate))
         return fail(QStringLiteral("--rate takes a whole number of hertz from 1 to 100000"));
     if (!toDouble(o, QStringLiteral("seconds"), &secs, true) || secs <= 0 || secs > 7 * 24 * 3600)
         return fail(QStringLiteral("--seconds takes a positive number (at most a week)"));
@@ -288,7 +294,8 @@ int write(const Options& o)
         bool ok = false;
         const double at = a.left(colon).toDouble(&ok);
         if (colon < 1 || !ok || at < 0 || at > secs)
-            return fail(QStringLiteral("--annotation takes SECONDS:TEXT within the recording, got \"%1\"").arg(a));
+            return fail(
+                QStringLiteral("--annotation takes SECONDS:TEXT within the recording, got \"%1\"").arg(a));
         annotations.append({int(std::llround(at * 1000)), a.mid(colon + 1)});
     }
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -356,17 +363,19 @@ int main(int argc, char** argv)
         return info(args[1]);
     }
     if (command == QLatin1String("dump")) {
-        const Options o = parseOptions(args, {QStringLiteral("start"), QStringLiteral("end"), QStringLiteral("format")});
+        const Options o =
+            parseOptions(args, {QStringLiteral("start"), QStringLiteral("end"), QStringLiteral("format")});
         if (!o.error.isEmpty())
             return fail(o.error);
         if (o.positional.size() != 2)
-            return fail(QStringLiteral("usage: talvimark-file dump FILE [--start SEC] [--end SEC] [--format csv|json]"));
+            return fail(QStringLiteral(
+                "usage: talvimark-file dump FILE [--start SEC] [--end SEC] [--format csv|json]"));
         return dump(o);
     }
     if (command == QLatin1String("write")) {
-        const Options o = parseOptions(args, {QStringLiteral("channels"), QStringLiteral("rate"), QStringLiteral("seconds"),
-                                              QStringLiteral("signal"), QStringLiteral("annotation"),
-                                              QStringLiteral("speed")});
+        const Options o = parseOptions(args, {QStringLiteral("channels"), QStringLiteral("rate"),
+                                              QStringLiteral("seconds"), QStringLiteral("signal"),
+                                              QStringLiteral("annotation"), QStringLiteral("speed")});
         if (!o.error.isEmpty())
             return fail(o.error);
         if (o.positional.size() != 2)

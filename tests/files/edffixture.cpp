@@ -32,7 +32,10 @@ QByteArray EdfFixture::build() const
 {
     const int ns = signalList.size();
     QByteArray h;
-    h += bdf ? QByteArray("\xFF" "BIOSEMI", 8) : fit("0", 8);
+    h += bdf ? QByteArray("\xFF"
+                          "BIOSEMI",
+                          8)
+             : fit("0", 8);
     h += fit(patient, 80);
     h += fit(recording, 80);
     h += fit(date, 8);

@@ -8,10 +8,7 @@
 // handle: any flavour, record duration, sample counts, record count text and annotation bytes.
 struct FixtureSignal
 {
-    FixtureSignal(const QByteArray& name = QByteArray())
-        : label(name)
-    {
-    }
+    FixtureSignal(const QByteArray& name = QByteArray()) : label(name) {}
     QByteArray label;
     QByteArray dimension = "uV";
     QByteArray physicalMin = "-100";
@@ -44,5 +41,6 @@ struct EdfFixture
     // Digital value -> physical value by the published formula, for the test's expectations.
     static double physical(const FixtureSignal& s, int digital);
     // A time-keeping TAL followed by the given TALs.
-    static QByteArray tal(double onset, const QByteArray& text = QByteArray(), const QByteArray& duration = QByteArray());
+    static QByteArray tal(double onset, const QByteArray& text = QByteArray(),
+                          const QByteArray& duration = QByteArray());
 };

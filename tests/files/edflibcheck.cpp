@@ -2,9 +2,9 @@
 // one JSON object: {"error":N} when it refuses the file, otherwise the file type, record count,
 // signals, annotations and the first samples of each signal (physical values).
 // Used only by the tests; the application never links EDFlib.
-#include <edflib.h>
 #include <cstdio>
 #include <cstdlib>
+#include <edflib.h>
 
 static void print_string(const char* s)
 {
@@ -38,8 +38,8 @@ int main(int argc, char** argv)
         printf(s ? ",{" : "{");
         printf("\"label\":");
         print_string(h.signalparam[s].label);
-        printf(",\"samplesPerRecord\":%d,\"samplesInFile\":%lld,\"prefilter\":", h.signalparam[s].smp_in_datarecord,
-               h.signalparam[s].smp_in_file);
+        printf(",\"samplesPerRecord\":%d,\"samplesInFile\":%lld,\"prefilter\":",
+               h.signalparam[s].smp_in_datarecord, h.signalparam[s].smp_in_file);
         print_string(h.signalparam[s].prefilter);
         long long n = h.signalparam[s].smp_in_file < maxSamples ? h.signalparam[s].smp_in_file : maxSamples;
         int got = edfread_physical_samples(h.handle, s, (int)n, buf);

@@ -131,14 +131,15 @@ private slots:
         QCOMPARE(qFromBigEndian<qint32>(bytes.constData() + 12), 0);
         const quint32 length = qFromBigEndian<quint32>(bytes.constData() + 16);
         const QString text = QString::fromUtf8(bytes.mid(20, int(length)));
-        QVERIFY(text.startsWith("Channels:\tFp1,Fp2\nChannelCount:\t2\nSampling[Hz]:\t250\nSpectrumValues:\tnV\n"
-                                "SpectrumFrequencyStep[Hz]:\t0.5\nSpectrumWindowSize[s]:\t2\nSpectrumCalcStep[s]:\t0.25\n"
-                                "Hamming[%]:\t10\nTimestamp:\t"));
+        QVERIFY(text.startsWith(
+            "Channels:\tFp1,Fp2\nChannelCount:\t2\nSampling[Hz]:\t250\nSpectrumValues:\tnV\n"
+            "SpectrumFrequencyStep[Hz]:\t0.5\nSpectrumWindowSize[s]:\t2\nSpectrumCalcStep[s]:\t0.25\n"
+            "Hamming[%]:\t10\nTimestamp:\t"));
         QVERIFY(text.endsWith("\nComment:\ta comment\n"));
 
         QVERIFY(f.addData({{1.5f, 0.0004f, 70.0f}, {-2.0f, 65.535f, 12.3456f}}, 1700000000123LL));
         QVERIFY(!f.addData({{1.0f, 2.0f}, {1.0f, 2.0f}}, 5)); // another length would break the layout
-        QVERIFY(!f.addData({{1.0f, 2.0f, 3.0f}}, 5));          // another channel count too
+        QVERIFY(!f.addData({{1.0f, 2.0f, 3.0f}}, 5));         // another channel count too
         QVERIFY(f.addData({{1, 2, 3}, {4, 5, 6}}));
         // Not stopped yet: the count is still -1, the values-per-channel count is set.
         bytes = readAll(path);
@@ -196,10 +197,12 @@ private slots:
         QCOMPARE(NumericTableCSV::formatCell(QVariant(-7.6), CellNumberFormat_Int),
                  NumericTableCSV::formatCell(QVariant(-7.6), CellNumberFormat_Int32));
         QCOMPARE(NumericTableCSV::formatCell(QVariant(-7.6), CellNumberFormat_Int), QByteArray("-8"));
-        QCOMPARE(NumericTableCSV::formatCell(QVariant(2.26), CellNumberFormat_Double_1precision), QByteArray("2.3"));
+        QCOMPARE(NumericTableCSV::formatCell(QVariant(2.26), CellNumberFormat_Double_1precision),
+                 QByteArray("2.3"));
         QCOMPARE(NumericTableCSV::formatCell(QVariant(2.0005), CellNumberFormat_Double_3precision),
                  QByteArray("2.001"));
-        QCOMPARE(NumericTableCSV::formatCell(QVariant(123456789.0), CellNumberFormat_Double), QByteArray("1.23457e+08"));
+        QCOMPARE(NumericTableCSV::formatCell(QVariant(123456789.0), CellNumberFormat_Double),
+                 QByteArray("1.23457e+08"));
     }
 
     void tableBinary()
@@ -221,7 +224,8 @@ private slots:
         const QString path = m_dir.filePath("t.bin");
         QVERIFY(t.save(path, false));
         const QByteArray bytes = readAll(path);
-        const QByteArray head = "[Binary]\nts;f;d;i8;i16;i32;\nint64;float;double;int8;int16;int32;\n8;4;8;1;2;4;\n";
+        const QByteArray head =
+            "[Binary]\nts;f;d;i8;i16;i32;\nint64;float;double;int8;int16;int32;\n8;4;8;1;2;4;\n";
         QVERIFY(bytes.startsWith(head));
         QDataStream in(bytes.mid(head.size()));
         in.setByteOrder(QDataStream::BigEndian);
@@ -263,11 +267,12 @@ private slots:
         w.init({"O1", "O2"}, {"custom"}, true);
         const QStringList h = w.table()->headers();
         QCOMPARE(h.size(), 1 + 12 + 7 + 1 + 2);
-        QCOMPARE(h.mid(0, 7), (QStringList{"timestamp", "alpha_O1", "beta_O1", "gamma_O1", "delta_O1", "theta_O1",
-                                           "spectrum_power_O1"}));
-        QCOMPARE(h.mid(13, 10), (QStringList{"meditation", "meditation_thr_min", "meditation_thr_max", "concentration",
-                                            "concentration_thr_min", "concentration_thr_max", "spectrum_power",
-                                            "custom", "Q_O1", "Q_O2"}));
+        QCOMPARE(h.mid(0, 7), (QStringList{"timestamp", "alpha_O1", "beta_O1", "gamma_O1", "delta_O1",
+                                           "theta_O1", "spectrum_power_O1"}));
+        QCOMPARE(h.mid(13, 10),
+                 (QStringList{"meditation", "meditation_thr_min", "meditation_thr_max", "concentration",
+                              "concentration_thr_min", "concentration_thr_max", "spectrum_power", "custom",
+                              "Q_O1", "Q_O2"}));
         QCOMPARE(w.table()->cellFormat(0), CellNumberFormat_Int64);
         QCOMPARE(w.table()->cellFormat(5), CellNumberFormat_Double_2precision);
         QCOMPARE(w.table()->cellFormat(21), CellNumberFormat_Int8);
@@ -279,8 +284,9 @@ private slots:
         const QString path = m_dir.filePath("rec.tmd");
         QVERIFY(w.save(path, true));
         const QList<QByteArray> lines = readAll(path).split('\n');
-        QCOMPARE(lines[1], QByteArray("1700000000000;0.00;0.00;0.00;0.00;0.00;0.00;3.14;0.00;0.00;0.00;0.00;0.00;"
-                                      "0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0;1;"));
+        QCOMPARE(lines[1],
+                 QByteArray("1700000000000;0.00;0.00;0.00;0.00;0.00;0.00;3.14;0.00;0.00;0.00;0.00;0.00;"
+                            "0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0;1;"));
     }
 };
 

@@ -25,7 +25,8 @@ QString makeRecording(const QString& path)
         for (int c = 0; c < 3; ++c)
             for (int i = 0; i < kRate; ++i) {
                 const double t = double(s * kRate + i) / kRate;
-                block[c][i] = float(100.0 * (c + 1) * std::sin(2 * M_PI * 2 * t) + 50.0 * std::sin(2 * M_PI * 30 * t));
+                block[c][i] =
+                    float(100.0 * (c + 1) * std::sin(2 * M_PI * 2 * t) + 50.0 * std::sin(2 * M_PI * 30 * t));
             }
         w.writeData(block);
     }

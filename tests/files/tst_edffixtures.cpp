@@ -247,8 +247,15 @@ private slots:
         f.tals[1].insert(0, QByteArray());
         // The first annotation signal of each record carries the time keeping here.
         f.tals[0][0] = EdfFixture::tal(0) + QByteArray("+1.75\x14late\x14", 12) + '\0';
-        f.tals[1][0] = EdfFixture::tal(1) + QByteArray("+0.25\x14" "early\x14", 13) + '\0';
-        f.tals[1][3] = QByteArray("+0.5\x14" "also early\x14", 17) + '\0';
+        f.tals[1][0] = EdfFixture::tal(1) +
+                       QByteArray("+0.25\x14"
+                                  "early\x14",
+                                  13) +
+                       '\0';
+        f.tals[1][3] = QByteArray("+0.5\x14"
+                                  "also early\x14",
+                                  17) +
+                       '\0';
         const QString path = save(f.build());
         EdfFileReader file;
         QString error;
@@ -264,7 +271,8 @@ private slots:
     void malformedAnnotationsAreSkipped()
     {
         EdfFixture f = basic(2);
-        f.tals[0][2] = EdfFixture::tal(0) + QByteArray("garbage\x14x\x14", 10) + '\0' + QByteArray("+1e5\x14y\x14", 8);
+        f.tals[0][2] =
+            EdfFixture::tal(0) + QByteArray("garbage\x14x\x14", 10) + '\0' + QByteArray("+1e5\x14y\x14", 8);
         f.tals[1][2] = QByteArray(60, '\x14'); // no time keeping at all
         EDFReader r(save(f.build()));
         QVERIFY(r.open());
@@ -287,18 +295,18 @@ private slots:
         QTest::newRow("record count -7") << 236 << QByteArray("-7      ") << "number of data records";
         QTest::newRow("duration text") << 244 << QByteArray("one     ") << "duration";
         QTest::newRow("duration negative") << 244 << QByteArray("-1      ") << "duration";
-        QTest::newRow("physical minimum") << 256 + 3 * 16 + 3 * 80 + 3 * 8 << QByteArray("abc     ")
-                                          << "physical minimum";
-        QTest::newRow("physical maximum nan") << 256 + 3 * 16 + 3 * 80 + 3 * 8 * 2 << QByteArray("nan     ")
-                                              << "physical maximum";
-        QTest::newRow("digital minimum out of range") << 256 + 3 * 16 + 3 * 80 + 3 * 8 * 3 << QByteArray("-99999  ")
-                                                      << "digital minimum";
-        QTest::newRow("samples per record 0") << 256 + 3 * 16 + 3 * 80 + 3 * 8 * 5 + 3 * 80 << QByteArray("0       ")
-                                              << "samples per record";
-        QTest::newRow("samples per record huge") << 256 + 3 * 16 + 3 * 80 + 3 * 8 * 5 + 3 * 80
-                                                 << QByteArray("99999999") << "samples per record";
-        QTest::newRow("record of 80 MB") << 256 + 3 * 16 + 3 * 80 + 3 * 8 * 5 + 3 * 80 << QByteArray("40000000")
-                                         << "larger than";
+        QTest::newRow("physical minimum")
+            << 256 + 3 * 16 + 3 * 80 + 3 * 8 << QByteArray("abc     ") << "physical minimum";
+        QTest::newRow("physical maximum nan")
+            << 256 + 3 * 16 + 3 * 80 + 3 * 8 * 2 << QByteArray("nan     ") << "physical maximum";
+        QTest::newRow("digital minimum out of range")
+            << 256 + 3 * 16 + 3 * 80 + 3 * 8 * 3 << QByteArray("-99999  ") << "digital minimum";
+        QTest::newRow("samples per record 0")
+            << 256 + 3 * 16 + 3 * 80 + 3 * 8 * 5 + 3 * 80 << QByteArray("0       ") << "samples per record";
+        QTest::newRow("samples per record huge")
+            << 256 + 3 * 16 + 3 * 80 + 3 * 8 * 5 + 3 * 80 << QByteArray("99999999") << "samples per record";
+        QTest::newRow("record of 80 MB")
+            << 256 + 3 * 16 + 3 * 80 + 3 * 8 * 5 + 3 * 80 << QByteArray("40000000") << "larger than";
         QTest::newRow("header cut") << -1 << QByteArray() << "too short";
     }
 
@@ -347,7 +355,8 @@ private slots:
         QTest::addColumn<int>("year");
         QTest::newRow("85 is 1985") << QByteArray("01.01.85") << QByteArray("X") << 1985;
         QTest::newRow("84 is 2084") << QByteArray("31.12.84") << QByteArray("X") << 2084;
-        QTest::newRow("yy after 2084") << QByteArray("01.06.yy") << QByteArray("Startdate 01-JUN-2085 X X X") << 2085;
+        QTest::newRow("yy after 2084")
+            << QByteArray("01.06.yy") << QByteArray("Startdate 01-JUN-2085 X X X") << 2085;
     }
 
     void startYearClipping()

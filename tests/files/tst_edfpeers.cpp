@@ -34,7 +34,8 @@ QJsonObject runJson(const QString& program, const QStringList& args, QString* fa
         *failure = QStringLiteral("%1 %2: exit %3, %4 / %5")
                        .arg(program, args.join(' '))
                        .arg(p.exitCode())
-                       .arg(QString::fromUtf8(out.left(300)), QString::fromUtf8(p.readAllStandardError().right(600)));
+                       .arg(QString::fromUtf8(out.left(300)),
+                            QString::fromUtf8(p.readAllStandardError().right(600)));
         return {};
     }
     return doc.object();
@@ -43,12 +44,14 @@ QJsonObject runJson(const QString& program, const QStringList& args, QString* fa
 QJsonObject mne(const QString& path, QString* failure)
 {
     return runJson(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral(TALVIMARK_TEST_SOURCE "/mne_read.py"), path, QStringLiteral("100000")}, failure);
+                   {QStringLiteral(TALVIMARK_TEST_SOURCE "/mne_read.py"), path, QStringLiteral("100000")},
+                   failure);
 }
 
 QJsonObject edflib(const QString& path, QString* failure)
 {
-    return runJson(QStringLiteral(TALVIMARK_BIN_DIR "/edflibcheck"), {path, QStringLiteral("100000")}, failure);
+    return runJson(QStringLiteral(TALVIMARK_BIN_DIR "/edflibcheck"), {path, QStringLiteral("100000")},
+                   failure);
 }
 
 } // namespace
@@ -134,7 +137,11 @@ private slots:
                 const double v = theirs[i].toDouble();
                 if (std::fabs(v + mine[i]) > 1e-6 || std::fabs(v + written[c][i]) > kStep / 2 + 1e-4)
                     QFAIL(qPrintable(QStringLiteral("MNE channel %1 sample %2: %3, ours %4, written %5")
-                                         .arg(c).arg(i).arg(v).arg(mine[i]).arg(written[c][i])));
+                                         .arg(c)
+                                         .arg(i)
+                                         .arg(v)
+                                         .arg(mine[i])
+                                         .arg(written[c][i])));
             }
         }
         const QJsonArray anns = m.value("annotations").toArray();
@@ -183,7 +190,8 @@ private slots:
         QProcess writer;
         writer.start(QStringLiteral(TALVIMARK_BIN_DIR "/talvimark-file"),
                      {"write", path, "--channels", QString::number(channels), "--rate", QString::number(rate),
-                      "--seconds", "3600", "--speed", "20", "--signal", "random", "--annotation", "0.5:start"});
+                      "--seconds", "3600", "--speed", "20", "--signal", "random", "--annotation",
+                      "0.5:start"});
         QVERIFY(writer.waitForStarted());
         const int bps = name.endsWith(".bdf") ? 3 : 2;
         const qint64 header = 256 * (channels + 2);

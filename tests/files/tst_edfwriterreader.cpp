@@ -23,7 +23,8 @@ QVector<QVector<float>> sineBlock(int channels, int n, int offset, float rate)
     QVector<QVector<float>> block(channels, QVector<float>(n));
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < n; ++i)
-            block[c][i] = float(500.0 * (c + 1) * std::sin(2 * M_PI * (5 + c) * (offset + i) / rate) + 0.37 * c);
+            block[c][i] =
+                float(500.0 * (c + 1) * std::sin(2 * M_PI * (5 + c) * (offset + i) / rate) + 0.37 * c);
     return block;
 }
 
@@ -107,7 +108,10 @@ private slots:
                 const double got = buff[c * 500 + i];
                 if (std::fabs(got - expected) > kStep / 2 + 1e-6)
                     QFAIL(qPrintable(QStringLiteral("channel %1 sample %2: wrote %3, read %4")
-                                         .arg(c).arg(i).arg(expected).arg(got)));
+                                         .arg(c)
+                                         .arg(i)
+                                         .arg(expected)
+                                         .arg(got)));
             }
         }
         QCOMPARE(r.getChannelData(0, 30, 1).value(0), 32767.0);
@@ -130,7 +134,9 @@ private slots:
         QVERIFY(w.close());
         const QByteArray bytes = headerBytes(path);
         QCOMPARE(bytes.size(), 256 * 4 + 2 * 128 * 3 + 342 * 3);
-        QCOMPARE(bytes.left(8), QByteArray("\xFF" "BIOSEMI", 8));
+        QCOMPARE(bytes.left(8), QByteArray("\xFF"
+                                           "BIOSEMI",
+                                           8));
         for (int i = 1; i < 256 * 4; ++i)
             QVERIFY2(bytes[i] >= 32 && bytes[i] <= 126, qPrintable(QString::number(i)));
         QCOMPARE(bytes.mid(184, 8), QByteArray("1024    "));
@@ -142,9 +148,11 @@ private slots:
         QCOMPARE(bytes.mid(8, 80).trimmed(), QByteArray("X X X Jorg_Muller"));
         // The recording field's start date and the header's dd.mm.yy agree.
         const QByteArray date = bytes.mid(168, 8);
-        const QDate d = QDate::fromString(QString::fromLatin1(date), QStringLiteral("dd.MM.yy")).addYears(100);
+        const QDate d =
+            QDate::fromString(QString::fromLatin1(date), QStringLiteral("dd.MM.yy")).addYears(100);
         const QByteArray rec = bytes.mid(88, 80).trimmed();
-        QVERIFY2(rec.startsWith("Startdate " + EdfFileWriter::plusDate(d).toLatin1() + " X X X"), rec.constData());
+        QVERIFY2(rec.startsWith("Startdate " + EdfFileWriter::plusDate(d).toLatin1() + " X X X"),
+                 rec.constData());
         // Numbers: physical -32767/32767, digital -32768/32767 for data signals.
         const int ns = 3;
         const int phys = 256 + ns * (16 + 80 + 8);
@@ -405,8 +413,8 @@ private slots:
                               << QDateTime(QDate(1985, 1, 1), t);
         QTest::newRow("2084") << QDateTime(QDate(2084, 12, 31), t) << QByteArray("31.12.84")
                               << QDateTime(QDate(2084, 12, 31), t);
-        QTest::newRow("2090 keeps yy") << QDateTime(QDate(2090, 6, 1), t) << QByteArray("01.06.yy")
-                                       << QDateTime(QDate(2090, 6, 1), t);
+        QTest::newRow("2090 keeps yy")
+            << QDateTime(QDate(2090, 6, 1), t) << QByteArray("01.06.yy") << QDateTime(QDate(2090, 6, 1), t);
         QTest::newRow("before 1985 clips") << QDateTime(QDate(1970, 6, 1), t) << QByteArray("01.01.85")
                                            << QDateTime(QDate(1985, 1, 1), QTime(0, 0));
     }

@@ -48,8 +48,8 @@ private slots:
     void writeInfoDump()
     {
         const QString path = m_dir.filePath("tool.bdf");
-        Run r = tool({"write", path, "--channels", "3", "--rate", "128", "--seconds", "2.5", "--signal", "sine",
-                      "--annotation", "0.25:first", "--annotation", "1.5:second one"});
+        Run r = tool({"write", path, "--channels", "3", "--rate", "128", "--seconds", "2.5", "--signal",
+                      "sine", "--annotation", "0.25:first", "--annotation", "1.5:second one"});
         QVERIFY2(r.exitCode == 0, r.err.constData());
 
         r = tool({"info", path});
@@ -95,8 +95,8 @@ private slots:
         QCOMPARE(j.value("rate").toDouble(), 128.0);
         QCOMPARE(j.value("channels").toArray().size(), 3);
         QCOMPARE(j.value("data").toArray()[2].toArray().size(), 12);
-        QVERIFY(qAbs(j.value("data").toArray()[2].toArray()[5].toDouble() - reader.getChannelData(2, 5, 1).value(0)) <
-                1e-6);
+        QVERIFY(qAbs(j.value("data").toArray()[2].toArray()[5].toDouble() -
+                     reader.getChannelData(2, 5, 1).value(0)) < 1e-6);
     }
 
     void dumpShowsGaps()
@@ -149,15 +149,17 @@ private slots:
         QTest::newRow("dump bad format") << QStringList{"dump", "@garbage", "--format", "xml"};
         QTest::newRow("dump bad start") << QStringList{"dump", "@garbage", "--start", "soon"};
         QTest::newRow("dump unknown option") << QStringList{"dump", "@garbage", "--fast", "1"};
-        QTest::newRow("write no channels") << QStringList{"write", "@out.edf", "--rate", "100", "--seconds", "1"};
-        QTest::newRow("write bad rate") << QStringList{"write", "@out.edf", "--channels", "2", "--rate", "0",
-                                                       "--seconds", "1"};
-        QTest::newRow("write bad suffix") << QStringList{"write", "@out.txt", "--channels", "2", "--rate", "100",
-                                                         "--seconds", "1"};
-        QTest::newRow("write bad signal") << QStringList{"write", "@out.edf", "--channels", "2", "--rate", "100",
-                                                         "--seconds", "1", "--signal", "chirp"};
-        QTest::newRow("write bad annotation") << QStringList{"write", "@out.edf", "--channels", "2", "--rate", "100",
-                                                             "--seconds", "1", "--annotation", "later:x"};
+        QTest::newRow("write no channels")
+            << QStringList{"write", "@out.edf", "--rate", "100", "--seconds", "1"};
+        QTest::newRow("write bad rate")
+            << QStringList{"write", "@out.edf", "--channels", "2", "--rate", "0", "--seconds", "1"};
+        QTest::newRow("write bad suffix")
+            << QStringList{"write", "@out.txt", "--channels", "2", "--rate", "100", "--seconds", "1"};
+        QTest::newRow("write bad signal") << QStringList{
+            "write", "@out.edf", "--channels", "2", "--rate", "100", "--seconds", "1", "--signal", "chirp"};
+        QTest::newRow("write bad annotation")
+            << QStringList{"write",     "@out.edf", "--channels",   "2",      "--rate", "100",
+                           "--seconds", "1",        "--annotation", "later:x"};
     }
 
     void errors()

@@ -1,7 +1,7 @@
 #include "app/consolesession.h"
 
-#include "devices/ble/bletransport.h"
 #include "devices/ble/blediscoveryagent.h"
+#include "devices/ble/bletransport.h"
 #include "devices/ble/cinchwavedevice.h"
 #include "devices/ble/factory/bleconfig.h"
 #include "devices/ble/factory/bletransportfactory.h"
@@ -56,9 +56,11 @@ void ConsoleSession::startSearch()
     m_transport = BleTransportFactory::create(config.simulate, keys, this);
     m_agent = m_transport->createDiscoveryAgent(this);
     connect(m_agent, &BleDiscoveryAgent::deviceDiscovered, this, &ConsoleSession::onDeviceDiscovered);
-    connect(m_agent, &BleDiscoveryAgent::finished, this, [this] { onSearchEnded(QStringLiteral("search finished")); });
+    connect(m_agent, &BleDiscoveryAgent::finished, this,
+            [this] { onSearchEnded(QStringLiteral("search finished")); });
     connect(m_agent, &BleDiscoveryAgent::error, this, &ConsoleSession::onSearchEnded);
-    m_out << "Searching for Bluetooth LE devices" << (config.simulate ? " (simulated peripherals)" : "") << "...\n";
+    m_out << "Searching for Bluetooth LE devices" << (config.simulate ? " (simulated peripherals)" : "")
+          << "...\n";
     m_out.flush();
     m_agent->start();
     QTimer::singleShot(m_options.searchSeconds * 1000, this, [this] {
@@ -96,8 +98,8 @@ void ConsoleSession::startGenerator()
 {
     auto* generator = new GeneratorVirtualDevice(this);
     generator->setSettings(250.0f, 10.0f, 1.0f, 100.0f,
-                           {QStringLiteral("O1"), QStringLiteral("T3"), QStringLiteral("Fp1"), QStringLiteral("Fp2"),
-                            QStringLiteral("T4"), QStringLiteral("O2")},
+                           {QStringLiteral("O1"), QStringLiteral("T3"), QStringLiteral("Fp1"),
+                            QStringLiteral("Fp2"), QStringLiteral("T4"), QStringLiteral("O2")},
                            GeneratorTypes::Sine, 0.0f);
     useDevice(generator, QStringLiteral("GeneratorDevice"));
 }
@@ -146,7 +148,8 @@ void ConsoleSession::onData(const QVector<QVector<float>>& channelWise)
     if (now - m_lastReport >= 1000) {
         m_lastReport = now;
         m_out << "block " << m_blocks << ": " << block.first().size() << " samples/channel, rate "
-              << QString::number(m_device->dataRate(), 'f', 1) << " Hz, RMS uV " << rms.join(QLatin1Char(' ')) << "\n";
+              << QString::number(m_device->dataRate(), 'f', 1) << " Hz, RMS uV " << rms.join(QLatin1Char(' '))
+              << "\n";
         m_out.flush();
     }
 }

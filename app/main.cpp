@@ -19,13 +19,16 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("EEG recording and analysis"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption seconds(QStringList{QStringLiteral("s"), QStringLiteral("seconds")},
-                                     QStringLiteral("Stop after this many seconds (0: run until interrupted)."),
-                                     QStringLiteral("seconds"), QStringLiteral("0"));
-    const QCommandLineOption simulate(BleConfig::simulateOption(),
-                                      QStringLiteral("Discover simulated Bluetooth LE peripherals instead of the radio."));
-    const QCommandLineOption generator(QStringLiteral("generator"),
-                                       QStringLiteral("Skip the Bluetooth search and use the signal generator."));
+    const QCommandLineOption seconds(
+        QStringList{QStringLiteral("s"), QStringLiteral("seconds")},
+        QStringLiteral("Stop after this many seconds (0: run until interrupted)."), QStringLiteral("seconds"),
+        QStringLiteral("0"));
+    const QCommandLineOption simulate(
+        BleConfig::simulateOption(),
+        QStringLiteral("Discover simulated Bluetooth LE peripherals instead of the radio."));
+    const QCommandLineOption generator(
+        QStringLiteral("generator"),
+        QStringLiteral("Skip the Bluetooth search and use the signal generator."));
     parser.addOption(seconds);
     parser.addOption(simulate);
     parser.addOption(generator);

@@ -172,8 +172,7 @@ void BM_Frame_Talvimark(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-template <bool RealInput>
-void BM_Frame_Fftw(benchmark::State& state)
+template <bool RealInput> void BM_Frame_Fftw(benchmark::State& state)
 {
     SpectrumAnalyzer ref;
     configure(ref);
@@ -247,7 +246,8 @@ void BM_Transform_FftwComplex(benchmark::State& state)
 // script evaluation of the default "attention" formula; and the guard alone.
 void BM_Formula_Attention(benchmark::State& state)
 {
-    CustomMathAlgorithm a(QStringLiteral("attention"), QStringLiteral("#811fe3"), QStringLiteral("100*beta1/theta1"));
+    CustomMathAlgorithm a(QStringLiteral("attention"), QStringLiteral("#811fe3"),
+                          QStringLiteral("100*beta1/theta1"));
     a.setMinMax(0, 100);
     QVector<QVector<float>> none;
     double beta = 10.0;
@@ -305,8 +305,8 @@ void printRatio(const RatioReporter& r, const std::string& ours, const std::stri
     const auto b = r.times.find(peer);
     if (a == r.times.end() || b == r.times.end() || b->second <= 0.0)
         return;
-    std::printf("%-28s / %-28s = %.2f (ours %.0f frames/s)\n", ours.c_str(), peer.c_str(), a->second / b->second,
-                1e9 / a->second);
+    std::printf("%-28s / %-28s = %.2f (ours %.0f frames/s)\n", ours.c_str(), peer.c_str(),
+                a->second / b->second, 1e9 / a->second);
 }
 
 } // namespace

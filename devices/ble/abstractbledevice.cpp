@@ -9,7 +9,8 @@
 #include <QDebug>
 #include <QMetaEnum>
 
-AbstractBleDevice::AbstractBleDevice(const QBluetoothDeviceInfo& info, BleTransport* transport, QObject* parent)
+AbstractBleDevice::AbstractBleDevice(const QBluetoothDeviceInfo& info, BleTransport* transport,
+                                     QObject* parent)
     : AbstractDevice(parent), m_time(transport->timeSource()), m_info(info)
 {
     static const bool registered = [] {
@@ -28,10 +29,12 @@ AbstractBleDevice::AbstractBleDevice(const QBluetoothDeviceInfo& info, BleTransp
     m_controller = transport->createController(info, this);
     connections() << connect(m_controller, &BleController::discoveryFinished, this,
                              &AbstractBleDevice::onDiscoveryFinished);
-    connections() << connect(m_controller, &BleController::error, this, &AbstractBleDevice::onControllerError);
+    connections() << connect(m_controller, &BleController::error, this,
+                             &AbstractBleDevice::onControllerError);
     connections() << connect(m_controller, &BleController::connected, m_controller,
                              &BleController::discoverServices);
-    connections() << connect(m_controller, &BleController::disconnected, this, &AbstractBleDevice::onDisconnected);
+    connections() << connect(m_controller, &BleController::disconnected, this,
+                             &AbstractBleDevice::onDisconnected);
 }
 
 AbstractBleDevice::~AbstractBleDevice()
@@ -173,8 +176,10 @@ void AbstractBleDevice::onDiscoveryFinished()
             m_batteryService = m_controller->createServiceObject(uuid, this);
             if (!m_batteryService)
                 continue;
-            connect(m_batteryService, &BleService::characteristicRead, this, &AbstractBleDevice::onBatteryRead);
-            connect(m_batteryService, &BleService::stateChanged, this, &AbstractBleDevice::onBatteryStateChanged);
+            connect(m_batteryService, &BleService::characteristicRead, this,
+                    &AbstractBleDevice::onBatteryRead);
+            connect(m_batteryService, &BleService::stateChanged, this,
+                    &AbstractBleDevice::onBatteryStateChanged);
             m_batteryService->discoverDetails();
         } else {
             parseDiscoveredService(uuid);
@@ -210,6 +215,7 @@ void AbstractBleDevice::onControllerError(QLowEnergyController::Error error)
 
 void AbstractBleDevice::onDisconnected()
 {
-    qDebug() << m_info.name() << "Error" << "LowEnergy controller disconnected";
+    qDebug() << m_info.name() << "Error"
+             << "LowEnergy controller disconnected";
     setConnected(false);
 }

@@ -175,8 +175,8 @@ void CinchwaveDevice::parseDiscoveredService(const QBluetoothUuid& uuid)
             return;
         connect(m_dataService, &BleService::stateChanged, this, &CinchwaveDevice::onDataServiceStateChanged,
                 Qt::QueuedConnection);
-        connect(m_dataService, &BleService::characteristicChanged, this, &CinchwaveDevice::onCharacteristicChanged,
-                Qt::QueuedConnection);
+        connect(m_dataService, &BleService::characteristicChanged, this,
+                &CinchwaveDevice::onCharacteristicChanged, Qt::QueuedConnection);
         // The impedance characteristic belongs to this service, so its reads are reported here.
         connect(m_dataService, &BleService::characteristicRead, this, &CinchwaveDevice::onCharacteristicRead);
         m_dataService->discoverDetails();
@@ -186,7 +186,8 @@ void CinchwaveDevice::parseDiscoveredService(const QBluetoothUuid& uuid)
             return;
         connect(m_controlService, &BleService::stateChanged, this,
                 &CinchwaveDevice::onControlServiceStateChanged);
-        connect(m_controlService, &BleService::characteristicRead, this, &CinchwaveDevice::onCharacteristicRead);
+        connect(m_controlService, &BleService::characteristicRead, this,
+                &CinchwaveDevice::onCharacteristicRead);
         m_controlService->discoverDetails();
     }
 }
@@ -353,7 +354,8 @@ void CinchwaveDevice::measureImpedance(bool on)
     m_impedanceTimer->start(ImpedancePeriodMs);
 }
 
-void CinchwaveDevice::onCharacteristicChanged(const BleCharacteristic& characteristic, const QByteArray& value)
+void CinchwaveDevice::onCharacteristicChanged(const BleCharacteristic& characteristic,
+                                              const QByteArray& value)
 {
     // Notifications still queued after a stop, or from a characteristic we did not ask for, are dropped.
     if (!m_streaming)
@@ -406,9 +408,9 @@ void CinchwaveDevice::blink()
         int atMs;
         uint8_t r, g, b;
     };
-    static const Step steps[] = {{500, 0, 0, 0},     {1000, 0, 0xFF, 0}, {1500, 0, 0, 0},     {2000, 0, 0xFF, 0},
-                                 {2500, 0, 0, 0},    {3000, 0, 0xFF, 0}, {3500, 0, 0, 0},     {4000, 0, 0xFF, 0},
-                                 {4500, 0, 0, 0},    {5000, 0, 0xFF, 0}, {5500, 0, 0, 0xFF}};
+    static const Step steps[] = {{500, 0, 0, 0},  {1000, 0, 0xFF, 0}, {1500, 0, 0, 0},   {2000, 0, 0xFF, 0},
+                                 {2500, 0, 0, 0}, {3000, 0, 0xFF, 0}, {3500, 0, 0, 0},   {4000, 0, 0xFF, 0},
+                                 {4500, 0, 0, 0}, {5000, 0, 0xFF, 0}, {5500, 0, 0, 0xFF}};
     for (const Step& step : steps) {
         BleTimer* timer = m_time->createTimer(QString(), this);
         timer->setSingleShot(true);

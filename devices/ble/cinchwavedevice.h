@@ -31,7 +31,8 @@ public:
 
     static QByteArray ledBytes(uint8_t r, uint8_t g, uint8_t b);
     static QByteArray signData(const QByteArray& message, CinchwaveType type, const CinchwaveKeys& keys);
-    static QByteArray signedMessageBytes(const QByteArray& message, CinchwaveType type, const CinchwaveKeys& keys);
+    static QByteArray signedMessageBytes(const QByteArray& message, CinchwaveType type,
+                                         const CinchwaveKeys& keys);
     static int read3BytesToInt(const QByteArray& bytes, int offset);
     static QVector<QVector<float>> ParseEMGData(const QByteArray& bytes, int* counter = nullptr);
     static QVector<QVector<float>> ParseEEMG_X_Y_Z_Data(const QByteArray& bytes, int* counter = nullptr);

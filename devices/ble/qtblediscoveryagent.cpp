@@ -5,10 +5,12 @@
 QtBleDiscoveryAgent::QtBleDiscoveryAgent(QObject* parent)
     : BleDiscoveryAgent(parent), m_agent(new QBluetoothDeviceDiscoveryAgent(this))
 {
-    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, &BleDiscoveryAgent::deviceDiscovered);
+    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
+            &BleDiscoveryAgent::deviceDiscovered);
     connect(m_agent, &QBluetoothDeviceDiscoveryAgent::finished, this, &BleDiscoveryAgent::finished);
     connect(m_agent, &QBluetoothDeviceDiscoveryAgent::canceled, this, &BleDiscoveryAgent::canceled);
-    connect(m_agent, QOverload<QBluetoothDeviceDiscoveryAgent::Error>::of(&QBluetoothDeviceDiscoveryAgent::error),
+    connect(m_agent,
+            QOverload<QBluetoothDeviceDiscoveryAgent::Error>::of(&QBluetoothDeviceDiscoveryAgent::error),
             this, [this](QBluetoothDeviceDiscoveryAgent::Error) { emit error(m_agent->errorString()); });
 }
 

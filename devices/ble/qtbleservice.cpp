@@ -8,11 +8,17 @@ QtBleService::QtBleService(QLowEnergyService* service, QObject* parent)
     m_service->setParent(this);
     connect(m_service, &QLowEnergyService::stateChanged, this, &BleService::stateChanged);
     connect(m_service, &QLowEnergyService::characteristicChanged, this,
-            [this](const QLowEnergyCharacteristic& c, const QByteArray& v) { emit characteristicChanged(convert(c), v); });
+            [this](const QLowEnergyCharacteristic& c, const QByteArray& v) {
+                emit characteristicChanged(convert(c), v);
+            });
     connect(m_service, &QLowEnergyService::characteristicWritten, this,
-            [this](const QLowEnergyCharacteristic& c, const QByteArray& v) { emit characteristicWritten(convert(c), v); });
+            [this](const QLowEnergyCharacteristic& c, const QByteArray& v) {
+                emit characteristicWritten(convert(c), v);
+            });
     connect(m_service, &QLowEnergyService::characteristicRead, this,
-            [this](const QLowEnergyCharacteristic& c, const QByteArray& v) { emit characteristicRead(convert(c), v); });
+            [this](const QLowEnergyCharacteristic& c, const QByteArray& v) {
+                emit characteristicRead(convert(c), v);
+            });
     connect(m_service, &QLowEnergyService::descriptorWritten, this,
             [this](const QLowEnergyDescriptor& d, const QByteArray& v) {
                 emit descriptorWritten(BleDescriptor(d.uuid(), QBluetoothUuid()), v);

@@ -1,7 +1,7 @@
 #include "devices/ble/talvimarkdevice.h"
 
-#include "devices/ble/bleservice.h"
 #include "devices/ble/blecontroller.h"
+#include "devices/ble/bleservice.h"
 #include "devices/ble/bletimesource.h"
 
 #include <QDebug>
@@ -103,7 +103,8 @@ void TalvimarkDevice::parseDiscoveredService(const QBluetoothUuid& uuid)
     m_service = controller()->createServiceObject(uuid, this);
     if (!m_service)
         return;
-    connect(m_service, &BleService::stateChanged, this, &TalvimarkDevice::onServiceStateChanged, Qt::QueuedConnection);
+    connect(m_service, &BleService::stateChanged, this, &TalvimarkDevice::onServiceStateChanged,
+            Qt::QueuedConnection);
     // Direct, so that the local event loop of the stop sequence sees the confirmation.
     connect(m_service, &BleService::characteristicWritten, this, &TalvimarkDevice::onCharacteristicWritten,
             Qt::DirectConnection);
@@ -153,7 +154,8 @@ bool TalvimarkDevice::start(int samplingRate)
     return true;
 }
 
-void TalvimarkDevice::onCharacteristicChanged(const BleCharacteristic& characteristic, const QByteArray& value)
+void TalvimarkDevice::onCharacteristicChanged(const BleCharacteristic& characteristic,
+                                              const QByteArray& value)
 {
     // Only the data characteristic notifies; anything else is not ours to decode.
     if (characteristic.uuid() != dataUuid() || !m_streaming)

@@ -7,8 +7,8 @@ std::vector<std::unique_ptr<CustomBCIAlgorithm>> CustomAlgorithmHelper::createDe
 {
     std::vector<std::unique_ptr<CustomBCIAlgorithm>> list;
     auto band = [&list](const char* name, double low, double high, const char* channels) {
-        auto a = std::make_unique<CustomRhythmAlgorithm>(QString::fromLatin1(name), QStringLiteral("#FFF"), low, high,
-                                                         QString::fromLatin1(channels),
+        auto a = std::make_unique<CustomRhythmAlgorithm>(QString::fromLatin1(name), QStringLiteral("#FFF"),
+                                                         low, high, QString::fromLatin1(channels),
                                                          CustomRhythmAlgorithm::ModeAverage);
         a->setVisibleToControl(false);
         list.push_back(std::move(a));

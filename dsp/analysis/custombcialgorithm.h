@@ -7,8 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
-enum CustomBCIAlgorithm_DataType
-{
+enum CustomBCIAlgorithm_DataType {
     DataType_Data = 0,
     DataType_Spectrum = 1,
     DataType_Rhythms = 2,

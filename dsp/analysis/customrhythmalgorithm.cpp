@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-CustomRhythmAlgorithm::CustomRhythmAlgorithm(const QString& name, const QString& color, double low, double high,
-                                             const QString& channels, int mode, QObject* parent)
-    : CustomBCIAlgorithm(parent), m_name(name), m_low(low), m_high(high), m_color(color), m_channels(channels),
-      m_mode(mode)
+CustomRhythmAlgorithm::CustomRhythmAlgorithm(const QString& name, const QString& color, double low,
+                                             double high, const QString& channels, int mode, QObject* parent)
+    : CustomBCIAlgorithm(parent), m_name(name), m_low(low), m_high(high), m_color(color),
+      m_channels(channels), m_mode(mode)
 {
     // Called here as a plain member call: the virtual is this class's own.
     CustomRhythmAlgorithm::updateChannelInfo();

@@ -18,8 +18,7 @@ class CustomRhythmAlgorithm : public CustomBCIAlgorithm
 {
     Q_OBJECT
 public:
-    enum Mode
-    {
+    enum Mode {
         ModeMaximum = 0,
         ModeMinimum = 1,
         ModeAverage = 2,

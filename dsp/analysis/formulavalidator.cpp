@@ -5,8 +5,7 @@
 
 namespace {
 
-enum class Tok
-{
+enum class Tok {
     Number,
     Identifier,
     Operator, // + - * / % < > <= >= == != === !==
@@ -29,15 +28,15 @@ struct Token
 const QSet<QString>& mathFunctions()
 {
     static const QSet<QString> names{
-        QStringLiteral("abs"),   QStringLiteral("acos"),  QStringLiteral("acosh"), QStringLiteral("asin"),
-        QStringLiteral("asinh"), QStringLiteral("atan"),  QStringLiteral("atanh"), QStringLiteral("atan2"),
-        QStringLiteral("cbrt"),  QStringLiteral("ceil"),  QStringLiteral("clz32"), QStringLiteral("cos"),
-        QStringLiteral("cosh"),  QStringLiteral("exp"),   QStringLiteral("expm1"), QStringLiteral("floor"),
-        QStringLiteral("fround"), QStringLiteral("hypot"), QStringLiteral("imul"), QStringLiteral("log"),
-        QStringLiteral("log10"), QStringLiteral("log1p"), QStringLiteral("log2"),  QStringLiteral("max"),
-        QStringLiteral("min"),   QStringLiteral("pow"),   QStringLiteral("random"), QStringLiteral("round"),
-        QStringLiteral("sign"),  QStringLiteral("sin"),   QStringLiteral("sinh"),  QStringLiteral("sqrt"),
-        QStringLiteral("tan"),   QStringLiteral("tanh"),  QStringLiteral("trunc"),
+        QStringLiteral("abs"),    QStringLiteral("acos"),  QStringLiteral("acosh"),  QStringLiteral("asin"),
+        QStringLiteral("asinh"),  QStringLiteral("atan"),  QStringLiteral("atanh"),  QStringLiteral("atan2"),
+        QStringLiteral("cbrt"),   QStringLiteral("ceil"),  QStringLiteral("clz32"),  QStringLiteral("cos"),
+        QStringLiteral("cosh"),   QStringLiteral("exp"),   QStringLiteral("expm1"),  QStringLiteral("floor"),
+        QStringLiteral("fround"), QStringLiteral("hypot"), QStringLiteral("imul"),   QStringLiteral("log"),
+        QStringLiteral("log10"),  QStringLiteral("log1p"), QStringLiteral("log2"),   QStringLiteral("max"),
+        QStringLiteral("min"),    QStringLiteral("pow"),   QStringLiteral("random"), QStringLiteral("round"),
+        QStringLiteral("sign"),   QStringLiteral("sin"),   QStringLiteral("sinh"),   QStringLiteral("sqrt"),
+        QStringLiteral("tan"),    QStringLiteral("tanh"),  QStringLiteral("trunc"),
     };
     return names;
 }
@@ -45,8 +44,8 @@ const QSet<QString>& mathFunctions()
 const QSet<QString>& mathConstants()
 {
     static const QSet<QString> names{
-        QStringLiteral("E"),       QStringLiteral("LN10"),  QStringLiteral("LN2"),   QStringLiteral("LOG10E"),
-        QStringLiteral("LOG2E"),   QStringLiteral("PI"),    QStringLiteral("SQRT1_2"), QStringLiteral("SQRT2"),
+        QStringLiteral("E"),     QStringLiteral("LN10"), QStringLiteral("LN2"),     QStringLiteral("LOG10E"),
+        QStringLiteral("LOG2E"), QStringLiteral("PI"),   QStringLiteral("SQRT1_2"), QStringLiteral("SQRT2"),
     };
     return names;
 }
@@ -58,8 +57,8 @@ bool isDigit(QChar c)
 
 bool isIdentStart(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           c == QLatin1Char('_') || c == QLatin1Char('$');
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
 bool tokenize(const QString& s, QVector<Token>* tokens, QString* error)
@@ -72,7 +71,8 @@ bool tokenize(const QString& s, QVector<Token>* tokens, QString* error)
     };
     while (i < n) {
         const QChar c = s[i];
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r')) {
             ++i;
             continue;
         }
@@ -100,7 +100,8 @@ bool tokenize(const QString& s, QVector<Token>* tokens, QString* error)
             }
             // "2x" or "1.5.3" is no number the script engine would read either.
             if (i < n && (isIdentStart(s[i]) || isDigit(s[i]) || s[i] == QLatin1Char('.')))
-                return fail(QStringLiteral("malformed number \"%1\"").arg(s.mid(start, i - start + 1)), start);
+                return fail(QStringLiteral("malformed number \"%1\"").arg(s.mid(start, i - start + 1)),
+                            start);
             tokens->append({Tok::Number, s.mid(start, i - start), start});
             continue;
         }
@@ -126,39 +127,32 @@ bool tokenize(const QString& s, QVector<Token>* tokens, QString* error)
             continue;
         }
         switch (c.unicode()) {
-        case '+': case '-': case '*': case '/': case '%': case '<': case '>':
-            if (i + 1 < n && s[i + 1] == QLatin1Char('=') )
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '%':
+        case '<':
+        case '>':
+            if (i + 1 < n && s[i + 1] == QLatin1Char('='))
                 return fail(QStringLiteral("assignment \"%1=\"").arg(c), start);
             if (c == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('*'))
                 return fail(QStringLiteral("operator \"**\""), start);
             if ((c == QLatin1Char('<') || c == QLatin1Char('>')) && i + 1 < n && s[i + 1] == c)
                 return fail(QStringLiteral("shift operator"), start);
-            if (c == QLatin1Char('/') && i + 1 < n && (s[i + 1] == QLatin1Char('/') || s[i + 1] == QLatin1Char('*')))
+            if (c == QLatin1Char('/') && i + 1 < n &&
+                (s[i + 1] == QLatin1Char('/') || s[i + 1] == QLatin1Char('*')))
                 return fail(QStringLiteral("comment"), start);
             tokens->append({Tok::Operator, QString(c), start});
             break;
-        case '(':
-            tokens->append({Tok::LParen, QString(c), start});
-            break;
-        case ')':
-            tokens->append({Tok::RParen, QString(c), start});
-            break;
-        case '?':
-            tokens->append({Tok::Question, QString(c), start});
-            break;
-        case ':':
-            tokens->append({Tok::Colon, QString(c), start});
-            break;
-        case ',':
-            tokens->append({Tok::Comma, QString(c), start});
-            break;
-        case '.':
-            tokens->append({Tok::Dot, QString(c), start});
-            break;
-        case '=':
-            return fail(QStringLiteral("assignment \"=\""), start);
-        default:
-            return fail(QStringLiteral("character \"%1\" not allowed").arg(c), start);
+        case '(': tokens->append({Tok::LParen, QString(c), start}); break;
+        case ')': tokens->append({Tok::RParen, QString(c), start}); break;
+        case '?': tokens->append({Tok::Question, QString(c), start}); break;
+        case ':': tokens->append({Tok::Colon, QString(c), start}); break;
+        case ',': tokens->append({Tok::Comma, QString(c), start}); break;
+        case '.': tokens->append({Tok::Dot, QString(c), start}); break;
+        case '=': return fail(QStringLiteral("assignment \"=\""), start);
+        default: return fail(QStringLiteral("character \"%1\" not allowed").arg(c), start);
         }
         ++i;
     }
@@ -271,9 +265,7 @@ private:
     {
         const Token& t = peek();
         switch (t.type) {
-        case Tok::Number:
-            ++m_pos;
-            return true;
+        case Tok::Number: ++m_pos; return true;
         case Tok::LParen:
             ++m_pos;
             if (!conditional(depth + 1))
@@ -282,12 +274,9 @@ private:
                 return fail(QStringLiteral("\")\" expected"));
             ++m_pos;
             return true;
-        case Tok::Identifier:
-            return mathMember(depth);
-        case Tok::End:
-            return fail(QStringLiteral("value expected"));
-        default:
-            return fail(QStringLiteral("unexpected \"%1\"").arg(t.text));
+        case Tok::Identifier: return mathMember(depth);
+        case Tok::End: return fail(QStringLiteral("value expected"));
+        default: return fail(QStringLiteral("unexpected \"%1\"").arg(t.text));
         }
     }
 

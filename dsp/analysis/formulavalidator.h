@@ -4,10 +4,9 @@
 
 // Guard in front of the script engine that evaluates custom formulas. Formulas come from settings
 // that the command API can write, so only plain arithmetic is let through:
-//   numbers (decimal without leading zeros, optional fraction and exponent), + - * / % (binary), unary + and -,
-//   parentheses, comparisons (< > <= >= == != === !==), the conditional a ? b : c,
-//   calls of the Math functions (Math.max(...), Math.sqrt(...), ...) and the Math constants
-//   (Math.PI, ...), white space.
+//   numbers (decimal without leading zeros, optional fraction and exponent), + - * / % (binary), unary + and
+//   -, parentheses, comparisons (< > <= >= == != === !==), the conditional a ? b : c, calls of the Math
+//   functions (Math.max(...), Math.sqrt(...), ...) and the Math constants (Math.PI, ...), white space.
 // Everything else is refused: other identifiers (so every variable must have been substituted),
 // assignments, ++ and --, property access other than the Math members, brackets, strings,
 // semicolons, commas outside a call. Texts longer than kMaxLength or nested deeper than kMaxDepth

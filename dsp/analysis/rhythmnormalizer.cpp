@@ -17,9 +17,9 @@ int RhythmNormalizer::clampHistory(int size)
     return std::min(std::max(size, kMinHistorySize), kMaxHistorySize);
 }
 
-void RhythmNormalizer::init(float initialLow, float initialTop, float lowMin, float lowMax, int lowHistorySize,
-                            float topMin, float topMax, int topHistorySize, int historySize,
-                            int smoothingLength, bool limitTo100)
+void RhythmNormalizer::init(float initialLow, float initialTop, float lowMin, float lowMax,
+                            int lowHistorySize, float topMin, float topMax, int topHistorySize,
+                            int historySize, int smoothingLength, bool limitTo100)
 {
     // History sizes come from settings; they get the setters' limits so that a zero or a huge
     // value cannot divide by zero or allocate without bound.

@@ -33,8 +33,9 @@ public:
 
     // Reconfigures and forgets everything; the value history is seeded with historySize values
     // (one more when odd) alternating initialLow, initialTop.
-    void init(float initialLow, float initialTop, float lowMin, float lowMax, int lowHistorySize, float topMin,
-              float topMax, int topHistorySize, int historySize, int smoothingLength, bool limitTo100);
+    void init(float initialLow, float initialTop, float lowMin, float lowMax, int lowHistorySize,
+              float topMin, float topMax, int topHistorySize, int historySize, int smoothingLength,
+              bool limitTo100);
 
     // Returns the smoothed score.
     float addValue(float value, qint64 timestamp);

@@ -11,7 +11,8 @@ int samplesFor(float rate, float seconds)
     const double x = std::floor(static_cast<double>(rate * seconds) + 0.5);
     if (!(x >= 0.0))
         return 0;
-    return x > SpectrumAnalyzer::kMaxWindowSamples ? SpectrumAnalyzer::kMaxWindowSamples : static_cast<int>(x);
+    return x > SpectrumAnalyzer::kMaxWindowSamples ? SpectrumAnalyzer::kMaxWindowSamples
+                                                   : static_cast<int>(x);
 }
 
 } // namespace

@@ -150,10 +150,10 @@ private:
     QVector<float> m_lastSpectrum;
     float m_lastTotal = 0.0f;
 
-    float m_rate = 0.0f;         // Hz, >= 0
-    float m_windowSize = 1.0f;   // s, >= 0.1
-    float m_windowStep = 1.0f;   // s, >= 0.01
-    float m_percent = 0.0f;      // taper percent, 0..50
+    float m_rate = 0.0f;       // Hz, >= 0
+    float m_windowSize = 1.0f; // s, >= 0.1
+    float m_windowStep = 1.0f; // s, >= 0.01
+    float m_percent = 0.0f;    // taper percent, 0..50
 
     int m_windowLength = 0; // N
     int m_stepLength = 0;   // step in samples, at least 1

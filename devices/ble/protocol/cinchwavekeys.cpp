@@ -44,5 +44,6 @@ CinchwaveKeys CinchwaveKeys::fromFile(const QString& path, QString* error)
         return {};
     }
     const QJsonObject o = doc.object();
-    return fromHex(o.value(QStringLiteral("eeg")).toString(), o.value(QStringLiteral("emg")).toString(), error);
+    return fromHex(o.value(QStringLiteral("eeg")).toString(), o.value(QStringLiteral("emg")).toString(),
+                   error);
 }

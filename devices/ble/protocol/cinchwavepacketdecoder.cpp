@@ -1,8 +1,7 @@
 #include "devices/ble/protocol/cinchwavepacketdecoder.h"
 
 CinchwavePacketDecoder::CinchwavePacketDecoder(int channelCount)
-    : m_channels(qBound(0, channelCount, MaxChannels)),
-      m_decoded(m_channels == 1 ? 2 : m_channels),
+    : m_channels(qBound(0, channelCount, MaxChannels)), m_decoded(m_channels == 1 ? 2 : m_channels),
       m_sets(m_decoded <= 16 ? 4 : 3)
 {
     resetCalibration();
@@ -33,8 +32,8 @@ int CinchwavePacketDecoder::read3BytesToInt(const uint8_t* bytes, int size, int 
 {
     if (i < 0 || i > size - 3)
         return 0;
-    const int32_t top = int32_t((uint32_t(bytes[i]) << 24) | (uint32_t(bytes[i + 1]) << 16)
-                                | (uint32_t(bytes[i + 2]) << 8));
+    const int32_t top =
+        int32_t((uint32_t(bytes[i]) << 24) | (uint32_t(bytes[i + 1]) << 16) | (uint32_t(bytes[i + 2]) << 8));
     return top / 256;
 }
 

@@ -19,8 +19,8 @@ QVector<QVector<float>> CinchwaveSensorParser::parseEmg(const QByteArray& bytes,
     const Reader r{reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size())};
     if (counter)
         *counter = uint16_t(r.le16(0));
-    const uint32_t bitmap = uint32_t(r.at(2)) | uint32_t(r.at(3)) << 8 | uint32_t(r.at(4)) << 16
-                            | uint32_t(r.at(5)) << 24;
+    const uint32_t bitmap =
+        uint32_t(r.at(2)) | uint32_t(r.at(3)) << 8 | uint32_t(r.at(4)) << 16 | uint32_t(r.at(5)) << 24;
     QVector<QVector<float>> block(1, QVector<float>(EmgSamples));
     int pos = 6;
     int32_t previous = 0;
@@ -73,8 +73,8 @@ QList<double> CinchwaveSensorParser::parseImpedance(const QByteArray& bytes)
     QList<double> values;
     values.reserve(16);
     for (int i = 0; i < 16; ++i) {
-        const uint32_t u = uint32_t(b[4 * i]) | uint32_t(b[4 * i + 1]) << 8 | uint32_t(b[4 * i + 2]) << 16
-                           | uint32_t(b[4 * i + 3]) << 24;
+        const uint32_t u = uint32_t(b[4 * i]) | uint32_t(b[4 * i + 1]) << 8 | uint32_t(b[4 * i + 2]) << 16 |
+                           uint32_t(b[4 * i + 3]) << 24;
         values << (u < 4294967000u ? u * 0.020457980851329924 - 23703.325309687512 : -1.0);
     }
     return values;

@@ -60,8 +60,8 @@ QVector<QVector<float>> TalvimarkDataGrabber::addFormat18(const uint8_t* packet,
     if (counter != expected) {
         countLoss(lost);
         qDebug() << "LOST PACKETS from" << m_name << counter << expected;
-        qDebug().noquote() << "Lost packet [6ch] " + m_name + " n" + QString::number(counter) + " o"
-                                  + QString::number(m_lastCounter);
+        qDebug().noquote() << "Lost packet [6ch] " + m_name + " n" + QString::number(counter) + " o" +
+                                  QString::number(m_lastCounter);
     }
     m_lastCounter = counter;
     QVector<QVector<float>> block(6);
@@ -78,17 +78,17 @@ QVector<QVector<float>> TalvimarkDataGrabber::addFormat0(const uint8_t* packet, 
         return {};
 
     const uint8_t c0 = m_queue[0][0], c1 = m_queue[1][0], c2 = m_queue[2][0], c3 = m_queue[3][0];
-    const bool aligned = c0 % 4 == 0 && c1 == uint8_t(c0 + 1) && c2 == uint8_t(c1 + 1)
-                         && c3 == uint8_t(c2 + 1);
+    const bool aligned =
+        c0 % 4 == 0 && c1 == uint8_t(c0 + 1) && c2 == uint8_t(c1 + 1) && c3 == uint8_t(c2 + 1);
     if (!aligned) {
         // Drop only the oldest packet: the next one may start a frame.
         std::copy(m_queue.begin() + 1, m_queue.end(), m_queue.begin());
         m_queued = 3;
         m_discardedSinceFrame = true;
         countLoss(lost);
-        qDebug().noquote() << "Lost packet [6ch] " + m_name + " 1:" + QString::number(c0) + " 2:"
-                                  + QString::number(c1) + " 3:" + QString::number(c2) + " 4:"
-                                  + QString::number(c3);
+        qDebug().noquote() << "Lost packet [6ch] " + m_name + " 1:" + QString::number(c0) +
+                                  " 2:" + QString::number(c1) + " 3:" + QString::number(c2) +
+                                  " 4:" + QString::number(c3);
         qDebug() << "Data grabber lost packet" << m_name << c0 << c1 << c2 << c3;
         return {};
     }

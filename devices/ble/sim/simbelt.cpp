@@ -33,8 +33,8 @@ int clampInt(long long v, long long lo, long long hi)
 }
 } // namespace
 
-SimBelt::SimBelt(const QString& name, Model model, const CinchwaveKeys& keys, const QBluetoothAddress& address,
-                 BleTimeSource* time, QObject* parent)
+SimBelt::SimBelt(const QString& name, Model model, const CinchwaveKeys& keys,
+                 const QBluetoothAddress& address, BleTimeSource* time, QObject* parent)
     : SimPeripheral(name, address, time, parent), m_model(model), m_keys(keys)
 {
     QList<Characteristic> data = {{sampleUuid(), true}, {impedanceUuid(), false}};
@@ -65,16 +65,37 @@ SimBelt::SimBelt(const QString& name, Model model, const CinchwaveKeys& keys, co
     connect(m_timer, &BleTimer::timeout, this, &SimBelt::tick);
 }
 
-QBluetoothUuid SimBelt::dataServiceUuid() { return QBluetoothUuid(QStringLiteral("5775ab91-ee53-57e1-a77b-1c87183bd78c")); }
-QBluetoothUuid SimBelt::sampleUuid() { return QBluetoothUuid(QStringLiteral("75851135-953a-7739-c781-5a935531397a")); }
-QBluetoothUuid SimBelt::impedanceUuid() { return QBluetoothUuid(QStringLiteral("7cece531-5773-5598-b885-5c193377de57")); }
-QBluetoothUuid SimBelt::motionUuid() { return QBluetoothUuid(QStringLiteral("a397cc38-e8c3-5d7c-9353-31bae53881ff")); }
-QBluetoothUuid SimBelt::controlServiceUuid() { return QBluetoothUuid(QStringLiteral("a183c5a7-1e93-8deb-a113-e8d5bb5581db")); }
-QBluetoothUuid SimBelt::commandUuid() { return QBluetoothUuid(QStringLiteral("7395ca15-5997-5a1b-a138-75a7a573b8e5")); }
-QBluetoothUuid SimBelt::calibrationUuid() { return QBluetoothUuid(QStringLiteral("13553757-7d95-5fd9-91b3-87cf759abc79")); }
+QBluetoothUuid SimBelt::dataServiceUuid()
+{
+    return QBluetoothUuid(QStringLiteral("5775ab91-ee53-57e1-a77b-1c87183bd78c"));
+}
+QBluetoothUuid SimBelt::sampleUuid()
+{
+    return QBluetoothUuid(QStringLiteral("75851135-953a-7739-c781-5a935531397a"));
+}
+QBluetoothUuid SimBelt::impedanceUuid()
+{
+    return QBluetoothUuid(QStringLiteral("7cece531-5773-5598-b885-5c193377de57"));
+}
+QBluetoothUuid SimBelt::motionUuid()
+{
+    return QBluetoothUuid(QStringLiteral("a397cc38-e8c3-5d7c-9353-31bae53881ff"));
+}
+QBluetoothUuid SimBelt::controlServiceUuid()
+{
+    return QBluetoothUuid(QStringLiteral("a183c5a7-1e93-8deb-a113-e8d5bb5581db"));
+}
+QBluetoothUuid SimBelt::commandUuid()
+{
+    return QBluetoothUuid(QStringLiteral("7395ca15-5997-5a1b-a138-75a7a573b8e5"));
+}
+QBluetoothUuid SimBelt::calibrationUuid()
+{
+    return QBluetoothUuid(QStringLiteral("13553757-7d95-5fd9-91b3-87cf759abc79"));
+}
 
-QByteArray SimBelt::calibrationRecord(Model model, float v, const QVector<int>& b, const QVector<int>& a, uint8_t d,
-                                      const QVector<uint8_t>& e)
+QByteArray SimBelt::calibrationRecord(Model model, float v, const QVector<int>& b, const QVector<int>& a,
+                                      uint8_t d, const QVector<uint8_t>& e)
 {
     const bool wide = model == Eeg21;
     const int channels = wide ? 21 : 16;
@@ -149,7 +170,8 @@ SimPeripheral::WriteResult SimBelt::onWrite(const QBluetoothUuid& characteristic
         return {false, false};
     }
     const QByteArray message = plain.left(plain.size() - signatureSize);
-    if (plain.right(signatureSize) != CinchwaveSigner::signData(message, m_keys.key(type)) || !handleCommand(message)) {
+    if (plain.right(signatureSize) != CinchwaveSigner::signData(message, m_keys.key(type)) ||
+        !handleCommand(message)) {
         ++m_rejected;
         return {false, false};
     }
@@ -207,8 +229,9 @@ QByteArray SimBelt::onRead(const QBluetoothUuid& characteristic, bool* ok)
         QByteArray out;
         for (int i = 0; i < 16; ++i) {
             const double ohms = m_impedances.value(i, -1.0);
-            const uint32_t u = ohms < 0 ? 0xFFFFFFFFu
-                                        : uint32_t(std::llround((ohms + 23703.325309687512) / 0.020457980851329924));
+            const uint32_t u =
+                ohms < 0 ? 0xFFFFFFFFu
+                         : uint32_t(std::llround((ohms + 23703.325309687512) / 0.020457980851329924));
             for (int k = 0; k < 4; ++k)
                 out.append(char(u >> (8 * k)));
         }

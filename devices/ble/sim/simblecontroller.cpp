@@ -75,7 +75,12 @@ void SimBleController::disconnectFromDevice()
         QMetaObject::invokeMethod(m_peripheral, &SimPeripheral::centralDisconnect, Qt::QueuedConnection);
     QPointer<SimBleController> self(this);
     QMetaObject::invokeMethod(
-        this, [self] { if (self) emit self->disconnected(); }, Qt::QueuedConnection);
+        this,
+        [self] {
+            if (self)
+                emit self->disconnected();
+        },
+        Qt::QueuedConnection);
 }
 
 void SimBleController::discoverServices()

@@ -14,7 +14,8 @@ void SimBleDiscoveryAgent::start()
     m_error.clear();
     if (!m_transport || !m_transport->isAdapterValid()) {
         m_error = QStringLiteral("No Bluetooth adapter");
-        QMetaObject::invokeMethod(this, [this] { emit error(m_error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit error(m_error); }, Qt::QueuedConnection);
         return;
     }
     m_active = true;

@@ -3,11 +3,12 @@
 #include "devices/ble/sim/simblecontroller.h"
 #include "devices/ble/sim/simperipheral.h"
 
-SimBleService::SimBleService(SimBleController* controller, SimPeripheral* peripheral, const QBluetoothUuid& uuid,
-                             QObject* parent)
+SimBleService::SimBleService(SimBleController* controller, SimPeripheral* peripheral,
+                             const QBluetoothUuid& uuid, QObject* parent)
     : BleService(parent), m_controller(controller), m_peripheral(peripheral), m_uuid(uuid)
 {
-    connect(peripheral, &SimPeripheral::notification, this, &SimBleService::onNotification, Qt::QueuedConnection);
+    connect(peripheral, &SimPeripheral::notification, this, &SimBleService::onNotification,
+            Qt::QueuedConnection);
 }
 
 void SimBleService::discoverDetails()
@@ -27,8 +28,8 @@ void SimBleService::discoverDetails()
 
 BleCharacteristic SimBleService::characteristic(const QBluetoothUuid& uuid) const
 {
-    if (m_state != QLowEnergyService::ServiceDiscovered || !m_peripheral
-        || !m_peripheral->hasCharacteristic(m_uuid, uuid))
+    if (m_state != QLowEnergyService::ServiceDiscovered || !m_peripheral ||
+        !m_peripheral->hasCharacteristic(m_uuid, uuid))
         return {};
     QList<QBluetoothUuid> descriptors;
     if (m_peripheral->characteristicNotifies(uuid))

@@ -93,7 +93,8 @@ void SimHeadset::tick()
 {
     if (!m_streaming || m_manual)
         return;
-    const qint64 due = qint64(std::floor(double(m_time->now() - m_streamStart) * m_rate * m_rateFactor / 1000.0));
+    const qint64 due =
+        qint64(std::floor(double(m_time->now() - m_streamStart) * m_rate * m_rateFactor / 1000.0));
     while (due - m_produced >= samplesPerFrame())
         sendFrame();
 }

@@ -33,7 +33,8 @@ void SimPeripheral::addService(const QBluetoothUuid& uuid, const QList<Character
     m_services[uuid] = characteristics;
 }
 
-bool SimPeripheral::hasCharacteristic(const QBluetoothUuid& service, const QBluetoothUuid& characteristic) const
+bool SimPeripheral::hasCharacteristic(const QBluetoothUuid& service,
+                                      const QBluetoothUuid& characteristic) const
 {
     for (const Characteristic& c : m_services.value(service))
         if (c.uuid == characteristic)
@@ -83,7 +84,8 @@ void SimPeripheral::disconnectNow()
     emit linkLost();
 }
 
-SimPeripheral::WriteResult SimPeripheral::centralWrite(const QBluetoothUuid& characteristic, const QByteArray& value)
+SimPeripheral::WriteResult SimPeripheral::centralWrite(const QBluetoothUuid& characteristic,
+                                                       const QByteArray& value)
 {
     if (!m_connected)
         return {false, false};

@@ -20,7 +20,8 @@ struct BleSimFixture
 };
 
 // All blocks of a dataReady (or accelerometerDataReady) spy, joined per channel.
-inline QVector<QVector<float>> joinedBlocks(const QSignalSpy& spy, int* blocks = nullptr, int* badShapes = nullptr)
+inline QVector<QVector<float>> joinedBlocks(const QSignalSpy& spy, int* blocks = nullptr,
+                                            int* badShapes = nullptr)
 {
     QVector<QVector<float>> all;
     int bad = 0;
@@ -46,7 +47,8 @@ inline QVector<QVector<float>> joinedBlocks(const QSignalSpy& spy, int* blocks =
 }
 
 // Writes the peripheral received on one characteristic (value writes or descriptor writes).
-inline QList<QByteArray> writesTo(const SimPeripheral& p, const QBluetoothUuid& characteristic, bool descriptor)
+inline QList<QByteArray> writesTo(const SimPeripheral& p, const QBluetoothUuid& characteristic,
+                                  bool descriptor)
 {
     QList<QByteArray> out;
     for (const SimPeripheral::Write& w : p.writes())

@@ -5,9 +5,9 @@
 #include "devices/ble/blediscoveryagent.h"
 #include "devices/ble/cinchwavedevice.h"
 #include "devices/ble/factory/bletransportfactory.h"
-#include "devices/ble/talvimarkdevice.h"
 #include "devices/ble/protocol/cinchwavemessages.h"
 #include "devices/ble/sim/simbelt.h"
+#include "devices/ble/talvimarkdevice.h"
 
 #include <QtTest>
 
@@ -69,15 +69,24 @@ void TstBleBelt::modelSelection_data()
     QTest::addColumn<int>("channels");
     QTest::addColumn<bool>("impedance");
     QTest::addColumn<bool>("emg");
-    QTest::newRow("1024 cap") << "CW2-EEG16-1024" << "TM16-Cap (0001)" << 16 << false << false;
-    QTest::newRow("21") << "CW2-EEG21-0007" << "CW2-EEG21-0007" << 21 << true << false;
-    QTest::newRow("21 lower") << "cw2-eeg21-0007" << "cw2-eeg21-0007" << 21 << true << false;
-    QTest::newRow("EMG") << "QELMOR-12" << "QELMOR-12" << 1 << true << true;
-    QTest::newRow("ARB") << "CW2-EEG16-1110" << "ARB-1110" << 1 << true << false;
-    QTest::newRow("ARB lower") << "CW2-eeg16-1110" << "ARB-1110" << 1 << true << false;
-    QTest::newRow("ARB 1171") << "CW2-EEG16-1171" << "ARB-1171" << 1 << true << false;
-    QTest::newRow("not ARB 1172") << "CW2-EEG16-1172" << "CW2-EEG16-1172" << 16 << true << false;
-    QTest::newRow("16") << "CW2-EEG16-2000" << "CW2-EEG16-2000" << 16 << true << false;
+    QTest::newRow("1024 cap") << "CW2-EEG16-1024"
+                              << "TM16-Cap (0001)" << 16 << false << false;
+    QTest::newRow("21") << "CW2-EEG21-0007"
+                        << "CW2-EEG21-0007" << 21 << true << false;
+    QTest::newRow("21 lower") << "cw2-eeg21-0007"
+                              << "cw2-eeg21-0007" << 21 << true << false;
+    QTest::newRow("EMG") << "QELMOR-12"
+                         << "QELMOR-12" << 1 << true << true;
+    QTest::newRow("ARB") << "CW2-EEG16-1110"
+                         << "ARB-1110" << 1 << true << false;
+    QTest::newRow("ARB lower") << "CW2-eeg16-1110"
+                               << "ARB-1110" << 1 << true << false;
+    QTest::newRow("ARB 1171") << "CW2-EEG16-1171"
+                              << "ARB-1171" << 1 << true << false;
+    QTest::newRow("not ARB 1172") << "CW2-EEG16-1172"
+                                  << "CW2-EEG16-1172" << 16 << true << false;
+    QTest::newRow("16") << "CW2-EEG16-2000"
+                        << "CW2-EEG16-2000" << 16 << true << false;
 }
 
 void TstBleBelt::modelSelection()
@@ -100,7 +109,8 @@ void TstBleBelt::modelSelection()
         QCOMPARE(rig.device->channelNames(), QStringList{"ECG"});
     QCOMPARE(CinchwaveDevice::capabilityByDeviceName(btName).deviceType,
              btName.contains("QELMOR") ? QStringLiteral("QELMOR")
-                                       : btName.contains("CW2") ? QStringLiteral("Cinchwave") : QString());
+             : btName.contains("CW2")  ? QStringLiteral("Cinchwave")
+                                       : QString());
     QVERIFY(!CinchwaveDevice::isCinchwaveName(QStringLiteral("Talvimark-8")));
     QVERIFY(!CinchwaveDevice::capabilityByDeviceName(QStringLiteral("qelmor")).isValid());
 }
@@ -120,7 +130,8 @@ void TstBleBelt::startSendsSignedSettings_data()
                                << CinchwaveMessages::eeg21Settings(0) << 125;
     QTest::newRow("ARB at 1000") << "CW2-EEG16-1110" << int(SimBelt::OneChannel) << 1000
                                  << CinchwaveMessages::eegSettings(3, true) << 1000;
-    QTest::newRow("EMG") << "QELMOR-1" << int(SimBelt::EmgSensor) << 1000 << CinchwaveMessages::emgSettings() << 1000;
+    QTest::newRow("EMG") << "QELMOR-1" << int(SimBelt::EmgSensor) << 1000 << CinchwaveMessages::emgSettings()
+                         << 1000;
 }
 
 void TstBleBelt::startSendsSignedSettings()
@@ -209,8 +220,9 @@ void TstBleBelt::samplesCalibratedAndRereferenced()
             if (channels == 21 && c != 16)
                 expected -= rig.belt->signal(16, n);
             // Quantisation of the simulated device, and float resolution at 150 mV.
-            QVERIFY2(std::fabs(all[c][n] - expected) < 0.03 + 1e-6 * std::fabs(expected),
-                     qPrintable(QStringLiteral("c%1 n%2: %3 vs %4").arg(c).arg(n).arg(all[c][n]).arg(expected)));
+            QVERIFY2(
+                std::fabs(all[c][n] - expected) < 0.03 + 1e-6 * std::fabs(expected),
+                qPrintable(QStringLiteral("c%1 n%2: %3 vs %4").arg(c).arg(n).arg(all[c][n]).arg(expected)));
         }
 }
 
@@ -339,7 +351,8 @@ void TstBleBelt::stopAndWatchdog()
         rig.settle();
         QCOMPARE(rig.belt->acceptedCommands().last(), CinchwaveMessages::stop());
         QVERIFY(!rig.belt->isStreaming());
-        QCOMPARE(writesTo(*rig.belt, SimBelt::sampleUuid(), true), QList<QByteArray>{QByteArray::fromHex("0000")});
+        QCOMPARE(writesTo(*rig.belt, SimBelt::sampleUuid(), true),
+                 QList<QByteArray>{QByteArray::fromHex("0000")});
         QCOMPARE(rig.device->connectionState(), ConnectionStates::NOT_CONNECTED);
         const int count = data.count();
         rig.time.advance(2000);

@@ -117,8 +117,8 @@ void TstBleProtocol::headsetSlotTables_data()
     QTest::newRow("1") << 1 << QVector<QVector<int>>{all};
     QTest::newRow("2") << 2 << QVector<QVector<int>>{even, odd};
     QTest::newRow("4") << 4 << QVector<QVector<int>>{{0, 8, 16}, {3, 11, 19}, {4, 12, 20}, {7, 15, 23}};
-    QTest::newRow("6") << 6
-                       << QVector<QVector<int>>{{0, 8, 16}, {2, 10, 18}, {3, 11, 19}, {4, 12, 20}, {5, 13, 21}, {7, 15, 23}};
+    QTest::newRow("6") << 6 << QVector<QVector<int>>{{0, 8, 16},  {2, 10, 18}, {3, 11, 19},
+                                                     {4, 12, 20}, {5, 13, 21}, {7, 15, 23}};
     QVector<QVector<int>> eight;
     for (int k = 0; k < 8; ++k)
         eight << QVector<int>{k, 8 + k, 16 + k};
@@ -260,10 +260,22 @@ void TstBleProtocol::beltCodedSets()
     p.append(QByteArray(8, char(0xE4)));
     for (int c = 0; c < 16; ++c) {
         switch (c % 4) {
-        case 0: p.append(char(-5)); v[c] -= 5; break;                       // signed byte
-        case 1: p.append(char(0x2C)).append(char(0x01)); v[c] += 300; break; // +300, low byte first
-        case 2: put24(p, -7); v[c] = -7; break;                              // full value
-        default: p.append(QByteArray(4, char(0x77))); v[c] = 0; break;       // zero, 4 bytes long
+        case 0:
+            p.append(char(-5));
+            v[c] -= 5;
+            break; // signed byte
+        case 1:
+            p.append(char(0x2C)).append(char(0x01));
+            v[c] += 300;
+            break; // +300, low byte first
+        case 2:
+            put24(p, -7);
+            v[c] = -7;
+            break; // full value
+        default:
+            p.append(QByteArray(4, char(0x77)));
+            v[c] = 0;
+            break; // zero, 4 bytes long
         }
         expected[c] << v[c];
     }
@@ -408,7 +420,8 @@ void TstBleProtocol::beltA1Rereferencing()
     for (int s = 0; s < 3; ++s)
         for (int c = 0; c < 21; ++c) {
             QCOMPARE(block[c].size(), 3);
-            const double expected = c == 16 ? sets[s][16] * BeltUvPerCount : (sets[s][c] - sets[s][16]) * BeltUvPerCount;
+            const double expected =
+                c == 16 ? sets[s][16] * BeltUvPerCount : (sets[s][c] - sets[s][16]) * BeltUvPerCount;
             QVERIFY2(near(block[c][s], expected, 1e-5), qPrintable(QStringLiteral("c%1 s%2").arg(c).arg(s)));
         }
 }
@@ -435,9 +448,9 @@ void TstBleProtocol::beltOneChannelModel()
 void TstBleProtocol::emgParser()
 {
     QByteArray p;
-    p.append(char(0x34)).append(char(0x12));              // counter 0x1234
+    p.append(char(0x34)).append(char(0x12));                                       // counter 0x1234
     p.append(char(0x01)).append(char(0x00)).append(char(0x00)).append(char(0x80)); // bits 0 and 31
-    p.append(char(0xE8)).append(char(0x03));              // sample 0: 1000
+    p.append(char(0xE8)).append(char(0x03));                                       // sample 0: 1000
     QVector<int> expected{1000};
     for (int i = 1; i < 31; ++i) {
         p.append(char(i % 2 ? -3 : 2));

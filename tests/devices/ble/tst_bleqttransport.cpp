@@ -65,7 +65,8 @@ void TstBleQtTransport::controllerFailsCleanly()
     if (QBluetoothLocalDevice().isValid())
         QSKIP("this machine has a Bluetooth adapter");
     QtBleTransport transport;
-    QBluetoothDeviceInfo info(QBluetoothAddress(QStringLiteral("00:11:22:33:44:55")), QStringLiteral("Talvimark-8"), 0);
+    QBluetoothDeviceInfo info(QBluetoothAddress(QStringLiteral("00:11:22:33:44:55")),
+                              QStringLiteral("Talvimark-8"), 0);
     info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
     TalvimarkDevice device(info, &transport);
     QSignalSpy disconnected(&device, &AbstractDevice::disconnected);

@@ -82,9 +82,8 @@ void TstBleSigning::signatureMatchesOpenssl()
         QFAIL("openssl is needed as the independent signer (scripts/install-deps.sh installs it)");
     const QByteArray digest = runOpenssl({"dgst", "-sha256", "-binary"}, message);
     QCOMPARE(digest.size(), 32);
-    const QByteArray expected = runOpenssl({"enc", "-aes-128-cbc", "-K", TestEegKey, "-iv",
-                                            QString(32, QLatin1Char('0')), "-nopad"},
-                                           digest);
+    const QByteArray expected = runOpenssl(
+        {"enc", "-aes-128-cbc", "-K", TestEegKey, "-iv", QString(32, QLatin1Char('0')), "-nopad"}, digest);
     QCOMPARE(expected.size(), 32);
     const CinchwaveKeys keys = CinchwaveKeys::fromHex(TestEegKey, TestEmgKey);
     QCOMPARE(CinchwaveSigner::signData(message, keys.key(CinchwaveEEG)).toHex(), expected.toHex());
@@ -97,7 +96,8 @@ void TstBleSigning::transmittedForm()
     const QByteArray key = keys.key(CinchwaveEEG);
     QCOMPARE(CinchwaveSigner::signedMessageBytes(CinchwaveMessages::eegSettings(0, false), key).size(), 200);
     QCOMPARE(CinchwaveSigner::signedMessageBytes(CinchwaveMessages::stop(), key).size(), 132);
-    QCOMPARE(CinchwaveSigner::signedMessageBytes(CinchwaveMessages::eeg21Settings(1), key).size(), 4 * (15 + 32));
+    QCOMPARE(CinchwaveSigner::signedMessageBytes(CinchwaveMessages::eeg21Settings(1), key).size(),
+             4 * (15 + 32));
     QCOMPARE(CinchwaveSigner::widen(QByteArray::fromHex("7F80FF00")).toHex(),
              QByteArray("0000007fffffff80ffffffff00000000"));
     // The wire form is the message followed by its signature, each byte widened.
@@ -111,14 +111,18 @@ void TstBleSigning::transmittedForm()
 
 void TstBleSigning::messageBytes()
 {
-    QCOMPARE(CinchwaveMessages::eegSettings(2, false).toHex(), QByteArray("0100000200ffff0002190000001e00000002"));
-    QCOMPARE(CinchwaveMessages::eegSettings(3, true).toHex(), QByteArray("01000003000300000219" "0000001e00000002"));
+    QCOMPARE(CinchwaveMessages::eegSettings(2, false).toHex(),
+             QByteArray("0100000200ffff0002190000001e00000002"));
+    QCOMPARE(CinchwaveMessages::eegSettings(3, true).toHex(), QByteArray("01000003000300000219"
+                                                                         "0000001e00000002"));
     QCOMPARE(CinchwaveMessages::eeg21Settings(0).toHex(), QByteArray("0100000000ffffffff000200000002"));
-    QCOMPARE(CinchwaveMessages::impedanceSettings().toHex(), QByteArray("0101000100ffff0002190000001e00000002"));
+    QCOMPARE(CinchwaveMessages::impedanceSettings().toHex(),
+             QByteArray("0101000100ffff0002190000001e00000002"));
     QCOMPARE(CinchwaveMessages::emgSettings().toHex(), QByteArray("01000a001d00000200"));
     QCOMPARE(CinchwaveMessages::stop().toHex(), QByteArray("02"));
     QCOMPARE(CinchwaveMessages::ledBytes(1, 2, 3).toHex(), QByteArray("00010203"));
-    const int rates[][3] = {{125, 0, 125}, {250, 1, 250}, {500, 2, 500}, {1000, 3, 1000}, {300, 1, 250}, {0, 1, 250}};
+    const int rates[][3] = {{125, 0, 125},   {250, 1, 250}, {500, 2, 500},
+                            {1000, 3, 1000}, {300, 1, 250}, {0, 1, 250}};
     for (const auto& r : rates) {
         QCOMPARE(CinchwaveMessages::rateCode(r[0]), r[1]);
         QCOMPARE(CinchwaveMessages::effectiveRate(r[0]), r[2]);

@@ -120,7 +120,8 @@ void TestCustomAlgorithms::combinationModes()
     QFETCH(int, mode);
     QFETCH(int, pick);
     // Channels 0, 2, 3 and an index without a spectrum (9); channel 3 has a zero total.
-    CustomRhythmAlgorithm a(QStringLiteral("x"), QStringLiteral("#F00"), 8, 12, QStringLiteral("Fp1,F3,F4,9"), mode);
+    CustomRhythmAlgorithm a(QStringLiteral("x"), QStringLiteral("#F00"), 8, 12, QStringLiteral("Fp1,F3,F4,9"),
+                            mode);
     QVector<QVector<float>> spectra{spectrumWith(65, 16, 24, 5.0f), spectrumWith(65, 16, 24, 50.0f),
                                     spectrumWith(65, 16, 24, 2.0f), QVector<float>(65, 0.0f)};
     const double v0 = share(spectra[0], 16, 24);
@@ -159,11 +160,16 @@ void TestCustomAlgorithms::substitution_data()
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("substituted");
     QTest::addColumn<double>("result");
-    QTest::newRow("attention") << "100*beta1/theta1" << "100*20/40" << 50.0;
-    QTest::newRow("longer name first") << "smr1 + smr" << "0.125 + 3" << 3.125;
-    QTest::newRow("case ignored") << "SMR1*8" << "0.125*8" << 1.0;
-    QTest::newRow("six digits, exponent") << "tiny*1e7" << "1.23457e-07*1e7" << 1.23457;
-    QTest::newRow("negative value") << "10*neg" << "10*-2.5" << -25.0;
+    QTest::newRow("attention") << "100*beta1/theta1"
+                               << "100*20/40" << 50.0;
+    QTest::newRow("longer name first") << "smr1 + smr"
+                                       << "0.125 + 3" << 3.125;
+    QTest::newRow("case ignored") << "SMR1*8"
+                                  << "0.125*8" << 1.0;
+    QTest::newRow("six digits, exponent") << "tiny*1e7"
+                                          << "1.23457e-07*1e7" << 1.23457;
+    QTest::newRow("negative value") << "10*neg"
+                                    << "10*-2.5" << -25.0;
 }
 
 void TestCustomAlgorithms::substitution()
@@ -172,8 +178,12 @@ void TestCustomAlgorithms::substitution()
     QFETCH(QString, substituted);
     QFETCH(double, result);
     CustomMathAlgorithm a(QStringLiteral("f"), QStringLiteral("#F00"), formula);
-    a.setVariableValues({{"beta1", 20.0}, {"theta1", 40.0}, {"smr1", 0.125}, {"smr", 3.0},
-                         {"tiny", 1.2345678e-7}, {"neg", -2.5}});
+    a.setVariableValues({{"beta1", 20.0},
+                         {"theta1", 40.0},
+                         {"smr1", 0.125},
+                         {"smr", 3.0},
+                         {"tiny", 1.2345678e-7},
+                         {"neg", -2.5}});
     QCOMPARE(a.substitutedFormula(), substituted);
     QVERIFY(std::abs(evaluate(a) - result) < 1e-9 * std::max(1.0, std::abs(result)));
     QVERIFY(a.lastError().isEmpty());
@@ -181,7 +191,8 @@ void TestCustomAlgorithms::substitution()
 
 void TestCustomAlgorithms::clamping()
 {
-    CustomMathAlgorithm a(QStringLiteral("attention"), QStringLiteral("#F00"), QStringLiteral("100*beta1/theta1"));
+    CustomMathAlgorithm a(QStringLiteral("attention"), QStringLiteral("#F00"),
+                          QStringLiteral("100*beta1/theta1"));
     a.setVariableValues({{"beta1", 20.0}, {"theta1", 0.0}});
     // Defaults (min 0, max -1): no clamping, the division gives infinity.
     QCOMPARE(a.minimum(), 0.0);
@@ -228,29 +239,52 @@ void TestCustomAlgorithms::refusedFormulas_data()
 {
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("unsubstituted name") << "100*beta2" << "unknown name \"beta2\"";
-    QTest::newRow("assignment") << "x = 1" << "assignment \"=\"";
-    QTest::newRow("compound assignment") << "1 += 2" << "assignment";
-    QTest::newRow("increment") << "10--5" << "increment or decrement";
-    QTest::newRow("loop") << "while(1){}" << "character \"{\" not allowed";
-    QTest::newRow("function") << "(function(){return 1})()" << "character \"{\" not allowed";
-    QTest::newRow("call of a name") << "print(1)" << "unknown name \"print\"";
-    QTest::newRow("global object") << "this" << "unknown name \"this\"";
-    QTest::newRow("property access") << "Math.constructor" << "unknown Math member";
-    QTest::newRow("Math alone") << "Math" << "may only be used";
-    QTest::newRow("Math function not called") << "Math.max + 1" << "\"(\" expected";
-    QTest::newRow("call of a result") << "Math.abs(1)(2)" << "unexpected \"(\"";
-    QTest::newRow("octal-looking number") << "010 + 1" << "leading zero";
-    QTest::newRow("member of a number") << "1..constructor" << "malformed number";
-    QTest::newRow("string") << "'a'" << "character \"'\" not allowed";
-    QTest::newRow("brackets") << "[1][0]" << "character \"[\" not allowed";
-    QTest::newRow("statements") << "1;2" << "character \";\" not allowed";
-    QTest::newRow("comma outside a call") << "1,2" << "unexpected \",\"";
-    QTest::newRow("logical operator") << "1 && 2" << "character \"&\" not allowed";
-    QTest::newRow("exponent operator") << "2**3" << "operator \"**\"";
-    QTest::newRow("unbalanced") << "(1 + 2" << "\")\" expected at the end";
-    QTest::newRow("empty") << "  " << "empty formula";
-    QTest::newRow("infinity written by substitution") << "100*inf" << "unknown name \"inf\"";
+    QTest::newRow("unsubstituted name") << "100*beta2"
+                                        << "unknown name \"beta2\"";
+    QTest::newRow("assignment") << "x = 1"
+                                << "assignment \"=\"";
+    QTest::newRow("compound assignment") << "1 += 2"
+                                         << "assignment";
+    QTest::newRow("increment") << "10--5"
+                               << "increment or decrement";
+    QTest::newRow("loop") << "while(1){}"
+                          << "character \"{\" not allowed";
+    QTest::newRow("function") << "(function(){return 1})()"
+                              << "character \"{\" not allowed";
+    QTest::newRow("call of a name") << "print(1)"
+                                    << "unknown name \"print\"";
+    QTest::newRow("global object") << "this"
+                                   << "unknown name \"this\"";
+    QTest::newRow("property access") << "Math.constructor"
+                                     << "unknown Math member";
+    QTest::newRow("Math alone") << "Math"
+                                << "may only be used";
+    QTest::newRow("Math function not called") << "Math.max + 1"
+                                              << "\"(\" expected";
+    QTest::newRow("call of a result") << "Math.abs(1)(2)"
+                                      << "unexpected \"(\"";
+    QTest::newRow("octal-looking number") << "010 + 1"
+                                          << "leading zero";
+    QTest::newRow("member of a number") << "1..constructor"
+                                        << "malformed number";
+    QTest::newRow("string") << "'a'"
+                            << "character \"'\" not allowed";
+    QTest::newRow("brackets") << "[1][0]"
+                              << "character \"[\" not allowed";
+    QTest::newRow("statements") << "1;2"
+                                << "character \";\" not allowed";
+    QTest::newRow("comma outside a call") << "1,2"
+                                          << "unexpected \",\"";
+    QTest::newRow("logical operator") << "1 && 2"
+                                      << "character \"&\" not allowed";
+    QTest::newRow("exponent operator") << "2**3"
+                                       << "operator \"**\"";
+    QTest::newRow("unbalanced") << "(1 + 2"
+                                << "\")\" expected at the end";
+    QTest::newRow("empty") << "  "
+                           << "empty formula";
+    QTest::newRow("infinity written by substitution") << "100*inf"
+                                                      << "unknown name \"inf\"";
     QTest::newRow("too deep") << QString(200, QLatin1Char('(')) + "1" + QString(200, QLatin1Char(')'))
                               << "nesting too deep";
     QTest::newRow("too long") << QString(5000, QLatin1Char('1')) << "longer than";
@@ -288,12 +322,15 @@ void TestCustomAlgorithms::factory_data()
     QTest::newRow("Average") << base.arg(",\"mode\":\"Average\"") << true << 2 << true;
     QTest::newRow("Mi") << base.arg(",\"mode\":\"Mi\"") << true << 2 << true;
     QTest::newRow("hidden false still hides") << base.arg(",\"hidden\":false") << true << 2 << false;
-    QTest::newRow("wrong type") << QString(base.arg(QString())).replace("Rhythm", "Math") << false << 0 << false;
+    QTest::newRow("wrong type") << QString(base.arg(QString())).replace("Rhythm", "Math") << false << 0
+                                << false;
     QTest::newRow("empty name") << QString(base.arg(QString())).replace("smr2", "") << false << 0 << false;
-    QTest::newRow("empty channels") << QString(base.arg(QString())).replace("T3,T4", "") << false << 0 << false;
-    QTest::newRow("low equals high") << QString(base.arg(QString())).replace(":12,", ":15,") << false << 0 << false;
-    QTest::newRow("missing frequencies") << "{\"type\":\"Rhythm\",\"name\":\"a\",\"channels\":\"1\"}" << false << 0
-                                         << false;
+    QTest::newRow("empty channels") << QString(base.arg(QString())).replace("T3,T4", "") << false << 0
+                                    << false;
+    QTest::newRow("low equals high") << QString(base.arg(QString())).replace(":12,", ":15,") << false << 0
+                                     << false;
+    QTest::newRow("missing frequencies")
+        << "{\"type\":\"Rhythm\",\"name\":\"a\",\"channels\":\"1\"}" << false << 0 << false;
     QTest::newRow("empty object") << "{}" << false << 0 << false;
     QTest::newRow("array") << "[1,2]" << false << 0 << false;
     QTest::newRow("not JSON") << "{\"type\":" << false << 0 << false;

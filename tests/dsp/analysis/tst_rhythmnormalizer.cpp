@@ -20,8 +20,8 @@ struct ReferenceNormalizer
     int lowSize, topSize, historySize, smoothing;
     bool limit;
 
-    ReferenceNormalizer(float iLow, float iTop, float lMin, float lMax, int lSize, float tMin, float tMax, int tSize,
-                        int hSize, int s, bool lim)
+    ReferenceNormalizer(float iLow, float iTop, float lMin, float lMax, int lSize, float tMin, float tMax,
+                        int tSize, int hSize, int s, bool lim)
         : low(std::max(iLow, lMin)), top(std::max(iTop, tMin)), lowMin(lMin), lowMax(lMax), topMin(tMin),
           topMax(tMax), lowSize(lSize), topSize(tSize), historySize(hSize), smoothing(s), limit(lim)
     {
@@ -204,8 +204,8 @@ void TestRhythmNormalizer::integerSmoothing()
     // low 0 and top 100 held fixed by their bounds: the score is the value itself.
     RhythmNormalizer n(0, 100, 0, 0, 10, 100, 100, 10, 10, 2, true);
     QCOMPARE(n.addValue(10.9f, 1), 10.0f);
-    QCOMPARE(n.addValue(11.9f, 2), 10.0f); // (10 + 11) / 2
-    QCOMPARE(n.addValue(13.0f, 3), 12.0f); // only the newest two: (11 + 13) / 2
+    QCOMPARE(n.addValue(11.9f, 2), 10.0f);                              // (10 + 11) / 2
+    QCOMPARE(n.addValue(13.0f, 3), 12.0f);                              // only the newest two: (11 + 13) / 2
     RhythmNormalizer zero(0, 100, 0, 0, 10, 100, 100, 10, 10, 0, true); // length 0 acts as 1
     QCOMPARE(zero.addValue(33.3f, 1), 33.0f);
 }

@@ -86,7 +86,8 @@ std::vector<float> testSignal(int n, float rate, quint32 seed)
     std::vector<float> s(n);
     for (int i = 0; i < n; ++i) {
         const double t = i / static_cast<double>(rate);
-        s[i] = static_cast<float>(12.0 + 20.0 * std::sin(2 * M_PI * 10.3 * t) + 8.0 * std::sin(2 * M_PI * 3.1 * t + 1.0) +
+        s[i] = static_cast<float>(12.0 + 20.0 * std::sin(2 * M_PI * 10.3 * t) +
+                                  8.0 * std::sin(2 * M_PI * 3.1 * t + 1.0) +
                                   4.0 * std::sin(2 * M_PI * 21.7 * t) + (rng.generateDouble() - 0.5) * 6.0);
     }
     return s;
@@ -294,7 +295,8 @@ void TestSpectrumAnalyzer::spectrumMatchesDirectDft()
         peak = std::max(peak, v);
     for (int k = 0; k < spectrum.size(); ++k) {
         if (std::abs(spectrum[k] - expected[k]) > 2e-5 * peak)
-            QFAIL(qPrintable(QStringLiteral("bin %1: %2, expected %3").arg(k).arg(spectrum[k]).arg(expected[k])));
+            QFAIL(qPrintable(
+                QStringLiteral("bin %1: %2, expected %3").arg(k).arg(spectrum[k]).arg(expected[k])));
     }
     QCOMPARE(a.getLastSpectrum(), spectrum);
 }

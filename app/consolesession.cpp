@@ -45,10 +45,17 @@ void ConsoleSession::finish()
     }
 }
 
-void ConsoleSession::startSearch()
+BleConfig ConsoleSession::bleConfig() const
 {
     BleConfig config;
     config.simulate = m_options.simulateBle;
+    config.keyFile = m_options.keyFile;
+    return config;
+}
+
+void ConsoleSession::startSearch()
+{
+    const BleConfig config = bleConfig();
     QString keyError;
     const CinchwaveKeys keys = config.keys(&keyError);
     if (!keyError.isEmpty())
@@ -79,9 +86,7 @@ void ConsoleSession::onDeviceDiscovered(const QBluetoothDeviceInfo& info)
         useDevice(new TalvimarkDevice(info, m_transport, this), name);
     } else if (CinchwaveDevice::isCinchwaveName(name)) {
         m_agent->stop();
-        BleConfig config;
-        config.simulate = m_options.simulateBle;
-        useDevice(new CinchwaveDevice(info, m_transport, config.keys(), this), name);
+        useDevice(new CinchwaveDevice(info, m_transport, bleConfig().keys(), this), name);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QVector>
 
 #include <memory>
@@ -9,6 +10,7 @@
 class AbstractDevice;
 class AbstractFilter;
 class BleDiscoveryAgent;
+struct BleConfig;
 class BleTransport;
 class QBluetoothDeviceInfo;
 class QTextStream;
@@ -24,6 +26,7 @@ public:
     {
         bool simulateBle = false;
         bool generatorOnly = false;
+        QString keyFile; // belt signing keys; empty: the built-in key file
         int searchSeconds = 6;
     };
 
@@ -39,6 +42,7 @@ private:
     void onSearchEnded(const QString& reason);
     void useDevice(AbstractDevice* device, const QString& label);
     void startGenerator();
+    BleConfig bleConfig() const;
     void onData(const QVector<QVector<float>>& block);
 
     Options m_options;

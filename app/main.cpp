@@ -3,9 +3,12 @@
 // or the signal generator) through the default filter chain and reports what arrives.
 #include "app/consolesession.h"
 #include "devices/ble/factory/bleconfig.h"
+#include "infra/settings/talvimarksettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 
@@ -41,10 +44,16 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // The user's configuration, from the application's data folder; missing keys keep defaults.
+    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    TalvimarkSettings settings(QDir(configFolder).filePath(QStringLiteral("Settings.xml")));
+    settings.reload();
+
     QTextStream out(stdout);
     out << "TalvimarkPro " << QCoreApplication::applicationVersion() << "\n";
     ConsoleSession::Options options;
-    options.simulateBle = parser.isSet(simulate);
+    options.simulateBle = parser.isSet(simulate) || settings.getSimulateBle();
+    options.keyFile = settings.getCinchwaveKeyFile();
     options.generatorOnly = parser.isSet(generator);
     ConsoleSession session(options, out);
     session.start();

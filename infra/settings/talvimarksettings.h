@@ -156,4 +156,17 @@ public:
     NT_SETTING_RANGE(int, MultipleDevices, 1, 1, 4, 1)
     NT_META(MultipleDevices, Category, "1.Common")
     NT_META(MultipleDevices, VisibleBound, "AdvancedSettings:true;AllowMultipleDevices:true")
+
+    // Bluetooth LE: the simulated peripherals stand in for the radio (also --simulate-ble), and the
+    // belt's signing keys come from a key file so that no device secret lives in the program text.
+    NT_SETTING(bool, SimulateBle, false)
+    NT_META(SimulateBle, Category, "1.Common")
+    NT_META(SimulateBle, VisibleBound, "AdvancedSettings:true")
+    NT_META(SimulateBle, Description, "Use simulated Bluetooth LE devices instead of the adapter")
+
+    NT_SETTING(QString, CinchwaveKeyFile, QString())
+    NT_META(CinchwaveKeyFile, Category, "1.Common")
+    NT_META(CinchwaveKeyFile, VisibleBound, "AdvancedSettings:true")
+    NT_META(CinchwaveKeyFile, SpecialType, "PickFile:*.json")
+    NT_META(CinchwaveKeyFile, Description, "Key file of the belt's signed commands (empty: built-in keys)")
 };

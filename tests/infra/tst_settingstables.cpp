@@ -97,7 +97,9 @@ void TestSettingsTables::keyNames_data()
         << "ShowEquipmentWarning"
         << "RecordLabels"
         << "AllowMultipleDevices"
-        << "MultipleDevices";
+        << "MultipleDevices"
+        << "SimulateBle"
+        << "CinchwaveKeyFile";
     QTest::newRow("BaseTalvimarkSettings") << "BaseTalvimarkSettings" << base;
     QTest::newRow("TalvimarkSettings") << "TalvimarkSettings" << all;
     QTest::newRow("VirtualDevicesSettings") << "VirtualDevicesSettings"

@@ -103,7 +103,8 @@ void Montage::makeNewListFromFile(const QString& text)
         return;
     clearChannel();
     for (const QString& line : lines) {
-        if (line.isEmpty())
+        // Files saved on Windows end their lines with CR LF: a blank line there is a lone CR.
+        if (line.isEmpty() || line == QLatin1String("\r"))
             continue;
         m_channels.append(new AmplifierChannel(line));
     }

@@ -98,6 +98,12 @@ void TestMontage::textForm()
                              .replace(QStringLiteral("\n\n\n"), QStringLiteral("\n"))
                              .replace(QStringLiteral("\n\n"), QStringLiteral("\n")));
 
+    // CR LF line ends: blank lines are still skipped and the values read
+    Montage crlf(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    QCOMPARE(crlf.size(), 3);
+    QCOMPARE(crlf[2]->getBSF(), 0.0f);
+    QCOMPARE(crlf[1]->getBSF(), 50.0f);
+
     // a new text replaces the channels; an unparsable line gives a default channel
     m.makeNewListFromFile(QStringLiteral("garbage\n"));
     QCOMPARE(m.size(), 1);

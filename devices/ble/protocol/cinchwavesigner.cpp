@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 
+#include <cstdint>
+
 QByteArray CinchwaveSigner::signData(const QByteArray& message, const QByteArray& key)
 {
     if (key.size() != 16)
@@ -41,7 +43,8 @@ QByteArray CinchwaveSigner::widen(const QByteArray& bytes)
 {
     QByteArray out(bytes.size() * 4, '\0');
     for (int i = 0; i < bytes.size(); ++i) {
-        const char fill = bytes[i] < 0 ? char(0xFF) : char(0x00);
+        // char may be unsigned on some targets; the sign is that of the byte as int8.
+        const char fill = int8_t(bytes[i]) < 0 ? char(0xFF) : char(0x00);
         out[4 * i] = fill;
         out[4 * i + 1] = fill;
         out[4 * i + 2] = fill;
@@ -57,7 +60,7 @@ QByteArray CinchwaveSigner::narrow(const QByteArray& wide)
     QByteArray out(wide.size() / 4, '\0');
     for (int i = 0; i < out.size(); ++i) {
         const char b = wide[4 * i + 3];
-        const char fill = b < 0 ? char(0xFF) : char(0x00);
+        const char fill = int8_t(b) < 0 ? char(0xFF) : char(0x00);
         if (wide[4 * i] != fill || wide[4 * i + 1] != fill || wide[4 * i + 2] != fill)
             return {};
         out[i] = b;

@@ -69,6 +69,7 @@ private slots:
     void read3BytesToInt();
     void beltCodedSets();
     void beltBytesBeyondEnd();
+    void beltCalibrationApplied_data();
     void beltCalibrationApplied();
     void beltCalibrationRejected();
     void beltA1Rereferencing();
@@ -346,29 +347,45 @@ QByteArray calibrationRecord(int channels, float v, const QVector<int>& b, const
 }
 } // namespace
 
+void TstBleProtocol::beltCalibrationApplied_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::newRow("16-channel layout") << 16;
+    QTest::newRow("21-channel layout, re-referenced to A1") << 21;
+}
+
 void TstBleProtocol::beltCalibrationApplied()
 {
-    QVector<int> b(16), a(16);
-    for (int i = 0; i < 16; ++i) {
+    QFETCH(int, channels);
+    QVector<int> b(channels), a(channels);
+    for (int i = 0; i < channels; ++i) {
         b[i] = i % 2 ? -120 + i : 200 + i; // negative baselines too
         a[i] = 4 * b[i] + 200000 + 1000 * i;
     }
     const float vref = 0.0042f;
-    const auto cal = CinchwaveCalibration::parse(calibrationRecord(16, vref, b, a), 16);
+    const auto cal = CinchwaveCalibration::parse(calibrationRecord(channels, vref, b, a), channels);
     QVERIFY(cal.has_value());
-    QCOMPARE(cal->gain.size(), 16);
+    QCOMPARE(cal->gain.size(), channels);
     QCOMPARE(cal->factor[3], 50.0 / 13.0 * 100.0);
 
-    CinchwavePacketDecoder decoder(16);
+    // Set 0 only: full values, the later sets are beyond the end and repeat it.
+    CinchwavePacketDecoder decoder(channels);
     decoder.setCalibration(*cal);
     QByteArray p;
-    for (int c = 0; c < 16; ++c)
-        put24(p, 10000 + c);
+    for (int c = 0; c < channels; ++c)
+        put24(p, 10000 + 37 * c);
     const auto block = decoder.decode(p);
-    for (int c = 0; c < 16; ++c) {
+    QCOMPARE(block.size(), channels);
+    auto calibrated = [&](int c) {
         const double gain = double(vref) / 1.7881394498431353e-8 / (a[c] - 4.0 * b[c]);
-        const double expected = (10000 + c - 4.0 * b[c]) * BeltUvPerCount * gain;
-        QVERIFY2(near(block[c][0], expected, 1e-5), qPrintable(QString::number(c)));
+        return (10000 + 37 * c - 4.0 * b[c]) * BeltUvPerCount * gain;
+    };
+    for (int c = 0; c < channels; ++c) {
+        // The 21-channel cap subtracts the calibrated A1 sample (channel 16) from every other one.
+        const double expected = channels == 21 && c != 16 ? calibrated(c) - calibrated(16) : calibrated(c);
+        QVERIFY2(near(block[c][0], expected, 1e-5),
+                 qPrintable(QStringLiteral("%1: %2 vs %3").arg(c).arg(block[c][0]).arg(expected)));
+        QCOMPARE(block[c].last(), block[c][0]);
     }
 }
 

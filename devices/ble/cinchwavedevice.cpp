@@ -365,8 +365,12 @@ void CinchwaveDevice::onCharacteristicChanged(const BleCharacteristic& character
             m_emg ? CinchwaveSensorParser::parseEmg(value) : m_decoder.decode(value);
         if (!block.isEmpty())
             emitSample(block);
+        else
+            qDebug() << "Dropped a sample notification of" << value.size() << "bytes from" << name();
     } else if (m_emg && characteristic.uuid() == motionUuid()) {
-        emitAccelerometerSample(CinchwaveSensorParser::parseMotion(value));
+        const QVector<QVector<float>> motion = CinchwaveSensorParser::parseMotion(value);
+        if (!motion.isEmpty() && !motion.first().isEmpty())
+            emitAccelerometerSample(motion);
     }
 }
 

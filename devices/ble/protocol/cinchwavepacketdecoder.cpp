@@ -39,7 +39,7 @@ int CinchwavePacketDecoder::read3BytesToInt(const uint8_t* bytes, int size, int 
 
 QVector<QVector<float>> CinchwavePacketDecoder::decode(const QByteArray& packet) const
 {
-    if (m_channels < 1)
+    if (m_channels < 1 || packet.size() < minimumPacketSize())
         return {};
     const auto* bytes = reinterpret_cast<const uint8_t*>(packet.constData());
     const int size = packet.size();

@@ -12,8 +12,10 @@
 //
 // One notification holds K sets of D channels: set 0 as full 24-bit values, every later set as an
 // 8-byte bitmap of 2-bit codes followed by per-channel deltas (1 byte), deltas (2 bytes), full
-// values (3 bytes) or zeros. Bytes beyond the end of the notification read as 0, so a short or
-// garbled packet can never be read out of bounds. A one-channel model sends two channels, of which
+// values (3 bytes) or zeros. Bytes of the later sets beyond the end of the notification read as 0,
+// so a short or garbled packet can never be read out of bounds. A notification too short to hold
+// set 0 carries no whole sample at all: it is dropped (an empty block) rather than turned into
+// made-up zero samples in the recording. A one-channel model sends two channels, of which
 // the second is dropped; the 21-channel cap is re-referenced to its A1 electrode.
 class CinchwavePacketDecoder
 {
@@ -24,7 +26,9 @@ public:
 
     explicit CinchwavePacketDecoder(int channelCount = 16);
 
+    // An empty block when the notification cannot hold set 0 (3 bytes per decoded channel).
     QVector<QVector<float>> decode(const QByteArray& packet) const;
+    int minimumPacketSize() const { return 3 * m_decoded; }
 
     void setCalibration(const CinchwaveCalibration& calibration);
     void resetCalibration();

@@ -301,22 +301,29 @@ void TstBleProtocol::beltCodedSets()
 
 void TstBleProtocol::beltBytesBeyondEnd()
 {
-    // Channel 3's full value is cut after two bytes: it reads 0. Everything after the end is 0,
-    // so the later sets repeat set 0 (code 0, delta 0).
+    // Set 0 complete, then set 1's bitmap gives channel 3 a full value (code 2) cut after two
+    // bytes: it reads 0. Everything after the end is 0, so the other channels repeat set 0.
     QByteArray p;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 16; ++c)
         put24(p, 500 + c);
-    p.append(char(0x01)).append(char(0x02));
+    p.append(char(0x80)).append(QByteArray(7, '\0'));           // bitmap: code 2 for channel 3
+    p.append(char(0x01)).append(char(0x02)).append(char(0x03)); // channels 0..2: deltas 1, 2, 3
+    p.append(char(0x7F)).append(char(0x00));                    // channel 3: cut short
     CinchwavePacketDecoder decoder(16);
     const auto block = decoder.decode(p);
     QCOMPARE(block.size(), 16);
-    for (int s = 0; s < 4; ++s) {
-        QVERIFY(near(block[2][s], 502 * BeltUvPerCount, 1e-6));
-        QCOMPARE(block[3][s], 0.0f);
-        QCOMPARE(block[15][s], 0.0f);
+    QVERIFY(near(block[2][0], 502 * BeltUvPerCount, 1e-6));
+    QVERIFY(near(block[2][1], 505 * BeltUvPerCount, 1e-6));
+    QVERIFY(near(block[3][0], 503 * BeltUvPerCount, 1e-6));
+    QCOMPARE(block[3][1], 0.0f);
+    for (int s = 1; s < 4; ++s)
+        QVERIFY(near(block[15][s], 515 * BeltUvPerCount, 1e-6));
+    // A notification that cannot hold set 0 carries no whole sample: dropped, not zero-filled.
+    for (int size : {0, 1, 47}) {
+        QVERIFY(decoder.decode(QByteArray(size, char(0xAB))).isEmpty());
     }
-    // Any length, including nothing, decodes to a full-shaped block without reading past the end.
-    for (int size : {0, 1, 47, 48, 49, 300}) {
+    // Any longer length decodes to a full-shaped block without reading past the end.
+    for (int size : {48, 49, 300}) {
         const auto b = decoder.decode(QByteArray(size, char(0xAB)));
         QCOMPARE(b.size(), 16);
         QCOMPARE(b[0].size(), 4);

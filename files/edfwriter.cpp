@@ -298,8 +298,9 @@ int EDFWriter::addAnnotation(const QString& text, int onset, int duration)
     if (!m_fileOpen)
         return -1;
     const qint64 at = onset < 0 ? recordingTimeMs() : qint64(onset);
+    // A duration of 0 is written as 0 (an instantaneous event), not left out as unknown.
     const qint64 length = std::max(0, duration);
-    EdfAnnotation a{at * EdfTime::TicksPerMs, length > 0 ? length * EdfTime::TicksPerMs : -1, text};
+    EdfAnnotation a{at * EdfTime::TicksPerMs, length * EdfTime::TicksPerMs, text};
     if (!m_file->addAnnotation(a)) {
         qDebug() << "EDFWriter: annotation refused:" << m_file->errorString();
         return -1;

@@ -252,6 +252,10 @@ private slots:
         for (int s = 1; s < 5; ++s)
             w.writeData(sineBlock(2, 100, s * 100, 100));
         QVERIFY(w.close());
+        // The TAL as the format spells it: a zero duration is written, not left out.
+        QVERIFY(headerBytes(path).contains(QByteArray("+3.5\x15"
+                                                      "0\x14x\x14\0",
+                                                      10)));
 
         EDFReader reader(path);
         QVERIFY(reader.open());
@@ -259,9 +263,9 @@ private slots:
         QVector<EdfAnnotation> list;
         reader.getAnnotationList(list);
         const QVector<EdfAnnotation> expected{{12340000, 2500000, "explicit"},
-                                              {25000000, -1, "at 2.5 s"},
-                                              {30000000, -1, "during pause"},
-                                              {35000000, -1, "x"},
+                                              {25000000, 0, "at 2.5 s"},
+                                              {30000000, 0, "during pause"},
+                                              {35000000, 0, "x"},
                                               {35000000, 1000, QString::fromUtf8("Über")}};
         QCOMPARE(list, expected);
         const QMultiMap<qint64, QString> byOnset(reader.getAnnotations());

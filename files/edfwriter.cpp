@@ -105,6 +105,13 @@ bool EDFWriter::open()
             return false;
         }
     }
+    // A new file starts a new recording: nothing of an earlier one (samples of its unwritten
+    // last record, its duration, its running time or pause) may leak into this one.
+    m_position = 0;
+    m_durationSeconds = 0;
+    m_accumulatedMs = 0;
+    m_lastAnnotationMs = 0;
+    m_paused = false;
     takeStartTime();
     emit recordStarted(m_path);
 

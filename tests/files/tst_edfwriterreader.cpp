@@ -272,6 +272,53 @@ private slots:
         QCOMPARE(byOnset.values(35000000).size(), 2);
     }
 
+    void reusedWriterStartsAfresh()
+    {
+        // One writer, two recordings: the second file's clock, duration and samples start at 0.
+        qint64 clock = 5000;
+        auto montage = QSharedPointer<Montage>::create();
+        auto* ch = new AmplifierChannel(0, 1.0f, ChannelTypes::EEG);
+        ch->setName(QStringLiteral("C"));
+        montage->push_back(ch);
+        EDFWriter w;
+        w.setClock([&clock] { return clock; });
+        QVERIFY(w.prepareWriter(m_dir.filePath("first.edf"), montage, 100));
+        w.writeData(QVector<QVector<float>>{QVector<float>(130, 50.0f)});
+        clock += 3000;
+        w.pauseRecord(); // closed while paused, 3 s on the clock
+        QVERIFY(w.close());
+
+        const QString second = m_dir.filePath("second.edf");
+        QVERIFY(w.prepareWriter(second, montage, 100));
+        QCOMPARE(w.recordingTimeMs(), qint64(0));
+        clock += 1000;
+        QCOMPARE(w.addAnnotation("one second in", -1, 0), 1000);
+        w.writeData(QVector<QVector<float>>{QVector<float>(100, 7.0f)});
+        QCOMPARE(w.getDurationSeconds(), 1.0f);
+        QVERIFY(w.close());
+
+        // Reopening the same path directly is a new recording as well.
+        const QString third = m_dir.filePath("third.edf");
+        QVERIFY(w.prepareWriter(third, montage, 100));
+        w.writeData(QVector<QVector<float>>{QVector<float>(40, 50.0f)});
+        QVERIFY(w.close());
+        QVERIFY(w.open());
+        w.writeData(QVector<QVector<float>>{QVector<float>(100, 7.0f)});
+        QCOMPARE(w.getDurationSeconds(), 1.0f);
+        QVERIFY(w.close());
+
+        for (const QString& path : {second, third}) {
+            EDFReader r(path);
+            QVERIFY(r.open());
+            QCOMPARE(r.lengthSamples(), qint64(100));
+            for (float v : r.getChannelDataFloat(0, 0, 100))
+                QVERIFY2(std::fabs(v - 7.0f) <= kStep / 2 + 1e-4, qPrintable(path));
+        }
+        EDFReader r(second);
+        QVERIFY(r.open());
+        QCOMPARE(r.getAnnotations().value(10000000), QStringLiteral("one second in"));
+    }
+
     void addAnnotationRNeedsTheClock()
     {
         EDFWriter w(m_dir.filePath("r.edf"), 1, 10, {});

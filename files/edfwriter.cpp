@@ -286,6 +286,10 @@ void EDFWriter::pauseRecord()
 
 void EDFWriter::continueRecord()
 {
+    // Already running: restarting the running period would drop the time run since its start
+    // and put later annotations too early.
+    if (!m_paused && m_runStartMs != 0)
+        return;
     m_runStartMs = now();
     m_paused = false;
 }

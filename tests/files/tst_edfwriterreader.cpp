@@ -245,6 +245,7 @@ private slots:
         QCOMPARE(w.addAnnotation("during pause", -1, 0), 3000);
         w.continueRecord();
         clock += 500;
+        w.continueRecord(); // while running: changes nothing
         QCOMPARE(w.addAnnotation("x", -1, -5), 3500);
         const QPair<bool, qint64> r = w.addAnnotationR(QString::fromUtf8("Über"));
         QVERIFY(r.first);

@@ -52,7 +52,12 @@ bool EDFReader::open()
         return false;
     const EdfHeader& h = m_file.header();
     m_warnings = m_file.warnings();
-    m_start = h.startDateTime;
+    // The first sample lies at the header's start (whole seconds) + the first record's onset;
+    // annotation onsets count from the header's start. Samples and markers are numbered from
+    // the first sample, so the start and the onsets are moved by that offset.
+    const qint64 firstOnset = m_file.recordCount() > 0 ? m_file.recordOnset(0) : 0;
+    m_start = h.startDateTime.isValid() ? h.startDateTime.addMSecs(firstOnset / EdfTime::TicksPerMs)
+                                        : h.startDateTime;
     m_durationSeconds = double(m_file.durationTicks()) / EdfTime::TicksPerSecond;
 
     // Channels: the data signals at the first data signal's rate.
@@ -114,8 +119,11 @@ bool EDFReader::open()
     }
     m_montage->setCurrentSampleFreq(m_samplingRate);
 
-    for (const EdfAnnotation& a : m_file.annotations())
+    m_annotationList = m_file.annotations();
+    for (EdfAnnotation& a : m_annotationList) {
+        a.onset -= firstOnset;
         m_annotations.insert(a.onset, a.text);
+    }
     m_open = true;
     return true;
 }
@@ -128,6 +136,7 @@ bool EDFReader::close()
     m_channelSignals.clear();
     m_channelNames.clear();
     m_annotations.clear();
+    m_annotationList.clear();
     m_prefilters.clear();
     m_montage.reset();
     m_samplingRate = 0;
@@ -170,7 +179,7 @@ bool EDFReader::getPatientInfo(PatientInfo& info) const
 
 void EDFReader::getAnnotationList(QVector<EdfAnnotation>& list) const
 {
-    list = m_file.annotations();
+    list = m_annotationList;
 }
 
 int EDFReader::getChannelBuffData(int channel, qint64 start, qint64 count, double* out)

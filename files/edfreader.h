@@ -50,8 +50,10 @@ public:
     QMap<QString, float> getFilters() const { return m_prefilters; }
     QSharedPointer<Montage> getFileMontage() const { return m_montage; }
     bool getPatientInfo(PatientInfo& info) const;
-    // Onset in units of 100 ns -> text; several annotations may share an onset.
+    // Onset in units of 100 ns from the first sample (startDate()) -> text; several
+    // annotations may share an onset.
     QMap<qint64, QString> getAnnotations() const { return m_annotations; }
+    // The same annotations with their durations, sorted by onset.
     void getAnnotationList(QVector<EdfAnnotation>& list) const;
     // The file signal behind a channel.
     int signalOfChannel(int channel) const { return m_channelSignals.value(channel, -1); }
@@ -94,4 +96,5 @@ private:
     QString m_equipment;
     QMap<QString, float> m_prefilters;
     QMultiMap<qint64, QString> m_annotations; // several annotations may share an onset
+    QVector<EdfAnnotation> m_annotationList;
 };

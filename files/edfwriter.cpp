@@ -105,6 +105,13 @@ bool EDFWriter::open()
             return false;
         }
     }
+    // A new file starts a new recording: nothing of an earlier one (samples of its unwritten
+    // last record, its duration, its running time or pause) may leak into this one.
+    m_position = 0;
+    m_durationSeconds = 0;
+    m_accumulatedMs = 0;
+    m_lastAnnotationMs = 0;
+    m_paused = false;
     takeStartTime();
     emit recordStarted(m_path);
 
@@ -279,6 +286,10 @@ void EDFWriter::pauseRecord()
 
 void EDFWriter::continueRecord()
 {
+    // Already running: restarting the running period would drop the time run since its start
+    // and put later annotations too early.
+    if (!m_paused && m_runStartMs != 0)
+        return;
     m_runStartMs = now();
     m_paused = false;
 }
@@ -298,8 +309,9 @@ int EDFWriter::addAnnotation(const QString& text, int onset, int duration)
     if (!m_fileOpen)
         return -1;
     const qint64 at = onset < 0 ? recordingTimeMs() : qint64(onset);
+    // A duration of 0 is written as 0 (an instantaneous event), not left out as unknown.
     const qint64 length = std::max(0, duration);
-    EdfAnnotation a{at * EdfTime::TicksPerMs, length > 0 ? length * EdfTime::TicksPerMs : -1, text};
+    EdfAnnotation a{at * EdfTime::TicksPerMs, length * EdfTime::TicksPerMs, text};
     if (!m_file->addAnnotation(a)) {
         qDebug() << "EDFWriter: annotation refused:" << m_file->errorString();
         return -1;

@@ -65,6 +65,8 @@ public:
     void setStartDateTime(const QDateTime& start);
 
     void pauseRecord();
+    // Starts a new running period after a pause (or after resetStartTime()); while the clock
+    // already runs it changes nothing.
     void continueRecord();
     void takeStartTime();
     void resetStartTime();

@@ -74,6 +74,7 @@ void EdfFileReader::close()
     m_ownedFile.reset();
     m_annotations.clear();
     m_recordOnsets.clear();
+    m_firstOnset = 0;
     m_dataSignals.clear();
     m_warnings.clear();
     m_records = 0;
@@ -153,7 +154,10 @@ bool EdfFileReader::readHeaderAndAnnotations(QString* error)
                 keep = result;
             first = false;
         }
-        const qint64 expected = r * m_header.recordDurationTicks;
+        // The header holds whole seconds; a start between seconds is the first record's onset.
+        if (r == 0 && keep.hasTimeKeeping && keep.recordOnset >= 0)
+            m_firstOnset = keep.recordOnset;
+        const qint64 expected = m_firstOnset + r * m_header.recordDurationTicks;
         if (!keep.hasTimeKeeping) {
             ++missingTimeKeeping;
             keep.recordOnset = r > 0 && !m_recordOnsets.isEmpty()
@@ -191,7 +195,7 @@ qint64 EdfFileReader::recordOnset(qint64 record) const
 {
     if (record >= 0 && record < m_recordOnsets.size())
         return m_recordOnsets[int(record)];
-    return record * m_header.recordDurationTicks;
+    return m_firstOnset + record * m_header.recordDurationTicks;
 }
 
 qint64 EdfFileReader::samplesInSignal(int signal) const

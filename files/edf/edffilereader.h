@@ -36,8 +36,9 @@ public:
     qint64 recordCount() const { return m_records; }
     // records × record duration, in ticks.
     qint64 durationTicks() const { return m_records * m_header.recordDurationTicks; }
-    // Start of record r in ticks from the file start: from its time-keeping annotation in EDF+
-    // files, r × duration otherwise.
+    // Start of record r in ticks from the header's start time: from its time-keeping annotation
+    // in EDF+D files; in EDF+C files the first record's time-keeping onset (a start that is not
+    // on a whole second) + r × duration; r × duration in plain EDF/BDF.
     qint64 recordOnset(qint64 record) const;
     // Sorted by onset (ties keep file order).
     const QVector<EdfAnnotation>& annotations() const { return m_annotations; }
@@ -69,6 +70,7 @@ private:
     qint64 m_records = 0;
     QVector<EdfAnnotation> m_annotations;
     QVector<qint64> m_recordOnsets; // only for EDF+D files
+    qint64 m_firstOnset = 0;        // time-keeping onset of the first record (EDF+/BDF+)
     QVector<int> m_dataSignals;
     QByteArray m_buffer; // reused chunk of records
     QString m_error;

@@ -3,6 +3,7 @@
 // malformed or hostile headers that must give a clear error.
 #include "edffixture.h"
 #include "files/edf/edffilereader.h"
+#include "files/edfdataprovider.h"
 #include "files/edfreader.h"
 
 #include <QBuffer>
@@ -117,6 +118,29 @@ private slots:
         QVERIFY(r.open());
         QCOMPARE(r.formatName(), QStringLiteral("EDF+D"));
         QCOMPARE(r.lengthSamples(), qint64(12));
+    }
+
+    void startBetweenSeconds()
+    {
+        // The first sample lies 0.3 s after the header's 14:07:09; an event 1.8 s after the
+        // header's start is 1.5 s into the data, i.e. at sample 6 of 4 per second.
+        EdfFixture f = basic(3);
+        f.tals[0][2] = EdfFixture::tal(0.3);
+        f.tals[1][2] = EdfFixture::tal(1.3) + EdfFixture::tal(1.8, "ev", "0.5");
+        f.tals[2][2] = EdfFixture::tal(2.3);
+        const QString path = save(f.build());
+        EDFReader r(path);
+        QVERIFY2(r.open(), qPrintable(r.errorString()));
+        QVERIFY2(r.warnings().isEmpty(), qPrintable(r.warnings().join('|')));
+        QCOMPARE(r.startDate(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 300)));
+        QCOMPARE(r.fileReader().recordOnset(0), qint64(3000000));
+        QCOMPARE(r.fileReader().recordOnset(2), qint64(23000000));
+        QCOMPARE(r.getAnnotations().value(15000000), QStringLiteral("ev"));
+        QVector<EdfAnnotation> list;
+        r.getAnnotationList(list);
+        QCOMPARE(list, (QVector<EdfAnnotation>{{15000000, 5000000, QStringLiteral("ev")}}));
+        EDFDataProvider p(path);
+        QCOMPARE(p.getMarkers(), (QMap<double, QString>{{1.5, QStringLiteral("ev")}}));
     }
 
     void bdf24Bit()

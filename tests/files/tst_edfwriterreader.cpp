@@ -245,6 +245,7 @@ private slots:
         QCOMPARE(w.addAnnotation("during pause", -1, 0), 3000);
         w.continueRecord();
         clock += 500;
+        w.continueRecord(); // while running: changes nothing
         QCOMPARE(w.addAnnotation("x", -1, -5), 3500);
         const QPair<bool, qint64> r = w.addAnnotationR(QString::fromUtf8("Über"));
         QVERIFY(r.first);
@@ -252,6 +253,10 @@ private slots:
         for (int s = 1; s < 5; ++s)
             w.writeData(sineBlock(2, 100, s * 100, 100));
         QVERIFY(w.close());
+        // The TAL as the format spells it: a zero duration is written, not left out.
+        QVERIFY(headerBytes(path).contains(QByteArray("+3.5\x15"
+                                                      "0\x14x\x14\0",
+                                                      10)));
 
         EDFReader reader(path);
         QVERIFY(reader.open());
@@ -259,13 +264,60 @@ private slots:
         QVector<EdfAnnotation> list;
         reader.getAnnotationList(list);
         const QVector<EdfAnnotation> expected{{12340000, 2500000, "explicit"},
-                                              {25000000, -1, "at 2.5 s"},
-                                              {30000000, -1, "during pause"},
-                                              {35000000, -1, "x"},
+                                              {25000000, 0, "at 2.5 s"},
+                                              {30000000, 0, "during pause"},
+                                              {35000000, 0, "x"},
                                               {35000000, 1000, QString::fromUtf8("Über")}};
         QCOMPARE(list, expected);
         const QMultiMap<qint64, QString> byOnset(reader.getAnnotations());
         QCOMPARE(byOnset.values(35000000).size(), 2);
+    }
+
+    void reusedWriterStartsAfresh()
+    {
+        // One writer, two recordings: the second file's clock, duration and samples start at 0.
+        qint64 clock = 5000;
+        auto montage = QSharedPointer<Montage>::create();
+        auto* ch = new AmplifierChannel(0, 1.0f, ChannelTypes::EEG);
+        ch->setName(QStringLiteral("C"));
+        montage->push_back(ch);
+        EDFWriter w;
+        w.setClock([&clock] { return clock; });
+        QVERIFY(w.prepareWriter(m_dir.filePath("first.edf"), montage, 100));
+        w.writeData(QVector<QVector<float>>{QVector<float>(130, 50.0f)});
+        clock += 3000;
+        w.pauseRecord(); // closed while paused, 3 s on the clock
+        QVERIFY(w.close());
+
+        const QString second = m_dir.filePath("second.edf");
+        QVERIFY(w.prepareWriter(second, montage, 100));
+        QCOMPARE(w.recordingTimeMs(), qint64(0));
+        clock += 1000;
+        QCOMPARE(w.addAnnotation("one second in", -1, 0), 1000);
+        w.writeData(QVector<QVector<float>>{QVector<float>(100, 7.0f)});
+        QCOMPARE(w.getDurationSeconds(), 1.0f);
+        QVERIFY(w.close());
+
+        // Reopening the same path directly is a new recording as well.
+        const QString third = m_dir.filePath("third.edf");
+        QVERIFY(w.prepareWriter(third, montage, 100));
+        w.writeData(QVector<QVector<float>>{QVector<float>(40, 50.0f)});
+        QVERIFY(w.close());
+        QVERIFY(w.open());
+        w.writeData(QVector<QVector<float>>{QVector<float>(100, 7.0f)});
+        QCOMPARE(w.getDurationSeconds(), 1.0f);
+        QVERIFY(w.close());
+
+        for (const QString& path : {second, third}) {
+            EDFReader r(path);
+            QVERIFY(r.open());
+            QCOMPARE(r.lengthSamples(), qint64(100));
+            for (float v : r.getChannelDataFloat(0, 0, 100))
+                QVERIFY2(std::fabs(v - 7.0f) <= kStep / 2 + 1e-4, qPrintable(path));
+        }
+        EDFReader r(second);
+        QVERIFY(r.open());
+        QCOMPARE(r.getAnnotations().value(10000000), QStringLiteral("one second in"));
     }
 
     void addAnnotationRNeedsTheClock()

@@ -8,9 +8,11 @@ shift || true
 bash "$here/scripts/install-deps.sh"
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+# Configure every time (it is quick): layers are added by folder, and a new folder is only seen
+# by a fresh configure.
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" "${generator[@]}" "$@"
-elif [ $# -gt 0 ]; then
-  cmake -S "$here" -B "$build" "$@"
+else
+  cmake -S "$here" -B "$build" "$@" >/dev/null
 fi
 cmake --build "$build" -j"${TALVIMARK_JOBS:-2}"

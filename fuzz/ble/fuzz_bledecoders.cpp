@@ -67,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int bc = beltChannels[(selector >> 3) & 7];
     CinchwavePacketDecoder decoder(bc);
     const auto block = decoder.decode(bytes);
-    if (bc >= 1 && bc <= CinchwavePacketDecoder::MaxChannels)
+    if (bc >= 1 && bc <= CinchwavePacketDecoder::MaxChannels && bytes.size() < decoder.minimumPacketSize())
+        check(block.isEmpty()); // too short for the first full set: dropped
+    else if (bc >= 1 && bc <= CinchwavePacketDecoder::MaxChannels)
         checkBlock(block, bc, bc <= 16 || bc == 1 ? 4 : 3);
     else
         check(block.isEmpty() || bc > CinchwavePacketDecoder::MaxChannels);

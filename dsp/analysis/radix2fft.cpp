@@ -26,7 +26,9 @@ inline void store4(float* p, Float4 v)
 
 // On x86-64 ELF targets the stages are also built for AVX and picked at load time; eight-wide
 // operations are split into two four-wide ones elsewhere. The arithmetic is the same either way.
-#if defined(TALVIMARK_FFT_VECTOR) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
+// Not under ThreadSanitizer: its runtime is not ready when the load-time resolver runs.
+#if defined(TALVIMARK_FFT_VECTOR) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__) &&       \
+    !defined(__SANITIZE_THREAD__)
 #define TALVIMARK_FFT_CLONES __attribute__((target_clones("avx", "default")))
 #else
 #define TALVIMARK_FFT_CLONES

@@ -242,17 +242,23 @@ void GeneratorVirtualDevice::generateSine(QVector<QVector<float>>& block, int n)
     g_sineCounter = next >= kSineCounterLimit ? 0 : next;
 }
 
+int GeneratorVirtualDevice::periodSamples(int channel) const
+{
+    const double fc = channelFrequency(channel);
+    if (!(fc > 0.0))
+        return 0;
+    return int(qBound(2.0, std::trunc(double(m_samplingRate) / fc), double(kMaxBeatLength)));
+}
+
 void GeneratorVirtualDevice::generateSaw(QVector<QVector<float>>& block, int n)
 {
-    const double fs = samplingRate();
     for (int c = 0; c < block.size(); ++c) {
         float* out = block[c].data();
-        const double fc = channelFrequency(c);
-        if (!(fc > 0.0)) {
+        const int period = periodSamples(c);
+        if (period == 0) {
             std::fill(out, out + n, 0.0f);
             continue;
         }
-        const int period = int(qBound(2.0, std::trunc(fs / fc), double(kMaxBeatLength)));
         int& p = m_sawPhase[c];
         for (int j = 0; j < n; ++j) {
             out[j] = float(p) * m_amplitude / float(period);
@@ -263,15 +269,13 @@ void GeneratorVirtualDevice::generateSaw(QVector<QVector<float>>& block, int n)
 
 void GeneratorVirtualDevice::generateMeander(QVector<QVector<float>>& block, int n)
 {
-    const double fs = samplingRate();
     for (int c = 0; c < block.size(); ++c) {
         float* out = block[c].data();
-        const double fc = channelFrequency(c);
-        if (!(fc > 0.0)) {
+        const int half = periodSamples(c); // the level flips every "period" samples
+        if (half == 0) {
             std::fill(out, out + n, 0.0f);
             continue;
         }
-        const int half = int(qBound(2.0, std::trunc(fs / fc), double(kMaxBeatLength)));
         int& h = m_meanderCount[c];
         for (int j = 0; j < n; ++j) {
             out[j] = m_meanderLevel[c] ? m_amplitude : 0.0f;

@@ -88,6 +88,8 @@ private:
     void generateRandom(QVector<QVector<float>>& block, int n);
     void generateEcg(QVector<QVector<float>>& block, int n);
     float channelFrequency(int c) const { return m_baseFrequency + float(c) * m_frequencyIncrement; }
+    // max(2, trunc(rate / channel frequency)) samples; 0 when the frequency is 0 or less (flat).
+    int periodSamples(int channel) const;
     static void buildBeat(QVector<float>& beat, int length);
 
     NTimer* m_timer;

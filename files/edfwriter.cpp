@@ -185,20 +185,7 @@ void EDFWriter::writeData(const QVector<QVector<float>>& channelWise)
     if (!m_fileOpen || n == 0)
         return;
     // Copy straight from the channel vectors: no flat intermediate on the data path.
-    int done = 0;
-    while (done < n) {
-        const int k = std::min(n - done, m_samplingRate - m_position);
-        for (int c = 0; c < m_channelCount; ++c) {
-            const float* src = channelWise[c].constData() + done;
-            double* dst = m_buffer.data() + c * m_samplingRate + m_position;
-            for (int i = 0; i < k; ++i)
-                dst[i] = -double(src[i]);
-        }
-        m_position += k;
-        done += k;
-        if (m_position == m_samplingRate)
-            writeRecord();
-    }
+    appendSamples(n, [&channelWise](int c) { return channelWise[c].constData(); });
 }
 
 void EDFWriter::writeData(const QVector<float>& flat)
@@ -215,12 +202,18 @@ void EDFWriter::writeData(int n, const float* data)
 {
     if (!m_fileOpen || n <= 0 || !data)
         return;
-    // Blocks longer than one record are cut into pieces that each fill at most one record.
+    appendSamples(n, [data, n](int c) { return data + qint64(c) * n; });
+}
+
+template <typename ChannelStart> void EDFWriter::appendSamples(int n, ChannelStart channelStart)
+{
+    // Blocks longer than one record are cut into pieces that each fill at most one record; the
+    // files store the negated microvolt value.
     int done = 0;
     while (done < n) {
         const int k = std::min(n - done, m_samplingRate - m_position);
         for (int c = 0; c < m_channelCount; ++c) {
-            const float* src = data + qint64(c) * n + done;
+            const float* src = channelStart(c) + done;
             double* dst = m_buffer.data() + c * m_samplingRate + m_position;
             for (int i = 0; i < k; ++i)
                 dst[i] = -double(src[i]);

@@ -104,6 +104,9 @@ signals:
     void recordStopped(QString path);
 
 private:
+    // Appends n samples per channel (channelStart(c): channel c's first sample), writing records as
+    // they fill.
+    template <typename ChannelStart> void appendSamples(int n, ChannelStart channelStart);
     void setup(const QString& path, const QStringList& labels, int samplingRate);
     qint64 now() const;
     void writeRecord();

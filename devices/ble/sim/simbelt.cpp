@@ -2,6 +2,7 @@
 
 #include "devices/ble/bletimer.h"
 #include "devices/ble/bletimesource.h"
+#include "devices/ble/cinchwavedevice.h"
 #include "devices/ble/protocol/cinchwavesigner.h"
 
 #include <cmath>
@@ -37,14 +38,15 @@ SimBelt::SimBelt(const QString& name, Model model, const CinchwaveKeys& keys,
                  const QBluetoothAddress& address, BleTimeSource* time, QObject* parent)
     : SimPeripheral(name, address, time, parent), m_model(model), m_keys(keys)
 {
-    QList<Characteristic> data = {{sampleUuid(), true}, {impedanceUuid(), false}};
+    QList<Characteristic> data = {{CinchwaveDevice::sampleUuid(), true},
+                                  {CinchwaveDevice::impedanceUuid(), false}};
     if (model == EmgSensor)
-        data.append({motionUuid(), true});
-    addService(dataServiceUuid(), data);
-    QList<Characteristic> control = {{commandUuid(), false}};
+        data.append({CinchwaveDevice::motionUuid(), true});
+    addService(CinchwaveDevice::dataServiceUuid(), data);
+    QList<Characteristic> control = {{CinchwaveDevice::commandUuid(), false}};
     if (model != EmgSensor)
-        control.append({calibrationUuid(), false});
-    addService(controlServiceUuid(), control);
+        control.append({CinchwaveDevice::calibrationUuid(), false});
+    addService(CinchwaveDevice::controlServiceUuid(), control);
 
     m_signal = [](int channel, qint64 sample) {
         return 40.0 * std::sin(2.0 * M_PI * (6 + channel) * double(sample) / 250.0) + 5.0 * channel;
@@ -63,35 +65,6 @@ SimBelt::SimBelt(const QString& name, Model model, const CinchwaveKeys& keys,
 
     m_timer = time->createTimer(QStringLiteral("sim belt"), this);
     connect(m_timer, &BleTimer::timeout, this, &SimBelt::tick);
-}
-
-QBluetoothUuid SimBelt::dataServiceUuid()
-{
-    return QBluetoothUuid(QStringLiteral("5775ab91-ee53-57e1-a77b-1c87183bd78c"));
-}
-QBluetoothUuid SimBelt::sampleUuid()
-{
-    return QBluetoothUuid(QStringLiteral("75851135-953a-7739-c781-5a935531397a"));
-}
-QBluetoothUuid SimBelt::impedanceUuid()
-{
-    return QBluetoothUuid(QStringLiteral("7cece531-5773-5598-b885-5c193377de57"));
-}
-QBluetoothUuid SimBelt::motionUuid()
-{
-    return QBluetoothUuid(QStringLiteral("a397cc38-e8c3-5d7c-9353-31bae53881ff"));
-}
-QBluetoothUuid SimBelt::controlServiceUuid()
-{
-    return QBluetoothUuid(QStringLiteral("a183c5a7-1e93-8deb-a113-e8d5bb5581db"));
-}
-QBluetoothUuid SimBelt::commandUuid()
-{
-    return QBluetoothUuid(QStringLiteral("7395ca15-5997-5a1b-a138-75a7a573b8e5"));
-}
-QBluetoothUuid SimBelt::calibrationUuid()
-{
-    return QBluetoothUuid(QStringLiteral("13553757-7d95-5fd9-91b3-87cf759abc79"));
 }
 
 QByteArray SimBelt::calibrationRecord(Model model, float v, const QVector<int>& b, const QVector<int>& a,
@@ -155,7 +128,7 @@ int SimBelt::rate() const
 
 SimPeripheral::WriteResult SimBelt::onWrite(const QBluetoothUuid& characteristic, const QByteArray& value)
 {
-    if (characteristic != commandUuid())
+    if (characteristic != CinchwaveDevice::commandUuid())
         return {false, false};
     // The LED colour is the one command sent as is: 00 r g b.
     if (value.size() == 4 && value[0] == 0) {
@@ -222,9 +195,9 @@ bool SimBelt::handleCommand(const QByteArray& m)
 QByteArray SimBelt::onRead(const QBluetoothUuid& characteristic, bool* ok)
 {
     *ok = true;
-    if (characteristic == calibrationUuid() && m_model != EmgSensor)
+    if (characteristic == CinchwaveDevice::calibrationUuid() && m_model != EmgSensor)
         return m_calibrationRecord;
-    if (characteristic == impedanceUuid()) {
+    if (characteristic == CinchwaveDevice::impedanceUuid()) {
         ++m_impedanceReads;
         QByteArray out;
         for (int i = 0; i < 16; ++i) {
@@ -326,7 +299,7 @@ void SimBelt::sendEegPacket()
         previous = raw;
     }
     m_produced += k;
-    notify(sampleUuid(), packet);
+    notify(CinchwaveDevice::sampleUuid(), packet);
 }
 
 void SimBelt::sendEmgPacket()
@@ -351,7 +324,7 @@ void SimBelt::sendEmgPacket()
         packet.append(char(bitmap >> (8 * b)));
     packet += values;
     m_produced += 32;
-    notify(sampleUuid(), packet);
+    notify(CinchwaveDevice::sampleUuid(), packet);
 }
 
 void SimBelt::sendMotionPacket()
@@ -378,5 +351,5 @@ void SimBelt::sendMotionPacket()
         }
     }
     m_motionProduced += MotionSetsPerPacket;
-    notify(motionUuid(), packet);
+    notify(CinchwaveDevice::motionUuid(), packet);
 }

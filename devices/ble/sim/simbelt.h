@@ -28,14 +28,6 @@ public:
     SimBelt(const QString& name, Model model, const CinchwaveKeys& keys, const QBluetoothAddress& address,
             BleTimeSource* time, QObject* parent = nullptr);
 
-    static QBluetoothUuid dataServiceUuid();
-    static QBluetoothUuid sampleUuid();
-    static QBluetoothUuid impedanceUuid();
-    static QBluetoothUuid motionUuid();
-    static QBluetoothUuid controlServiceUuid();
-    static QBluetoothUuid commandUuid();
-    static QBluetoothUuid calibrationUuid();
-
     // Calibration record of the model's layout: reference v, per channel baseline b and
     // full-scale reading a, numerator d and divisors e.
     static QByteArray calibrationRecord(Model model, float v, const QVector<int>& b, const QVector<int>& a,

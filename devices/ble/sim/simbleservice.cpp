@@ -3,6 +3,8 @@
 #include "devices/ble/sim/simblecontroller.h"
 #include "devices/ble/sim/simperipheral.h"
 
+#include <utility>
+
 SimBleService::SimBleService(SimBleController* controller, SimPeripheral* peripheral,
                              const QBluetoothUuid& uuid, QObject* parent)
     : BleService(parent), m_controller(controller), m_peripheral(peripheral), m_uuid(uuid)
@@ -46,85 +48,79 @@ void SimBleService::onNotification(const QBluetoothUuid& characteristic, const Q
         emit characteristicChanged(this->characteristic(characteristic), value);
 }
 
+namespace {
+// One central request: `ask` runs in the peripheral's thread, `answer` with its result back in
+// the service's thread, each step skipped when its object is gone by then.
+template <typename Ask, typename Answer>
+void roundTrip(SimBleService* service, SimPeripheral* peripheral, Ask ask, Answer answer)
+{
+    QPointer<SimBleService> self(service);
+    QMetaObject::invokeMethod(
+        peripheral,
+        [self, peripheral, ask, answer] {
+            const auto result = ask(peripheral);
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self,
+                [self, answer, result] {
+                    if (self)
+                        answer(self.data(), result);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+} // namespace
+
 void SimBleService::writeCharacteristic(const BleCharacteristic& characteristic, const QByteArray& value,
                                         bool withResponse)
 {
     if (!m_peripheral || !characteristic.isValid())
         return;
-    QPointer<SimBleService> self(this);
-    SimPeripheral* peripheral = m_peripheral;
-    QMetaObject::invokeMethod(
-        peripheral,
-        [self, peripheral, characteristic, value, withResponse] {
-            const SimPeripheral::WriteResult result = peripheral->centralWrite(characteristic.uuid(), value);
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self,
-                [self, characteristic, value, withResponse, result] {
-                    if (!self)
-                        return;
-                    if (!result.accepted)
-                        emit self->error(QLowEnergyService::CharacteristicWriteError);
-                    else if (withResponse && result.confirmed)
-                        emit self->characteristicWritten(characteristic, value);
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    roundTrip(
+        this, m_peripheral,
+        [characteristic, value](SimPeripheral* p) { return p->centralWrite(characteristic.uuid(), value); },
+        [characteristic, value, withResponse](SimBleService* self, const SimPeripheral::WriteResult& result) {
+            if (!result.accepted)
+                emit self->error(QLowEnergyService::CharacteristicWriteError);
+            else if (withResponse && result.confirmed)
+                emit self->characteristicWritten(characteristic, value);
+        });
 }
 
 void SimBleService::writeDescriptor(const BleDescriptor& descriptor, const QByteArray& value)
 {
     if (!m_peripheral || !descriptor.isValid())
         return;
-    QPointer<SimBleService> self(this);
-    SimPeripheral* peripheral = m_peripheral;
-    QMetaObject::invokeMethod(
-        peripheral,
-        [self, peripheral, descriptor, value] {
-            const bool ok = peripheral->centralWriteDescriptor(descriptor.characteristicUuid(), value);
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self,
-                [self, descriptor, value, ok] {
-                    if (!self)
-                        return;
-                    if (ok)
-                        emit self->descriptorWritten(descriptor, value);
-                    else
-                        emit self->error(QLowEnergyService::DescriptorWriteError);
-                },
-                Qt::QueuedConnection);
+    roundTrip(
+        this, m_peripheral,
+        [descriptor, value](SimPeripheral* p) {
+            return p->centralWriteDescriptor(descriptor.characteristicUuid(), value);
         },
-        Qt::QueuedConnection);
+        [descriptor, value](SimBleService* self, bool ok) {
+            if (ok)
+                emit self->descriptorWritten(descriptor, value);
+            else
+                emit self->error(QLowEnergyService::DescriptorWriteError);
+        });
 }
 
 void SimBleService::readCharacteristic(const BleCharacteristic& characteristic)
 {
     if (!m_peripheral || !characteristic.isValid())
         return;
-    QPointer<SimBleService> self(this);
-    SimPeripheral* peripheral = m_peripheral;
-    QMetaObject::invokeMethod(
-        peripheral,
-        [self, peripheral, characteristic] {
+    roundTrip(
+        this, m_peripheral,
+        [characteristic](SimPeripheral* p) {
             bool ok = false;
-            const QByteArray value = peripheral->centralRead(characteristic.uuid(), &ok);
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self,
-                [self, characteristic, value, ok] {
-                    if (!self)
-                        return;
-                    if (ok)
-                        emit self->characteristicRead(characteristic, value);
-                    else
-                        emit self->error(QLowEnergyService::CharacteristicReadError);
-                },
-                Qt::QueuedConnection);
+            QByteArray value = p->centralRead(characteristic.uuid(), &ok);
+            return std::make_pair(ok, value);
         },
-        Qt::QueuedConnection);
+        [characteristic](SimBleService* self, const std::pair<bool, QByteArray>& result) {
+            if (result.first)
+                emit self->characteristicRead(characteristic, result.second);
+            else
+                emit self->error(QLowEnergyService::CharacteristicReadError);
+        });
 }

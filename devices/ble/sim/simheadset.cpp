@@ -2,6 +2,7 @@
 
 #include "devices/ble/bletimer.h"
 #include "devices/ble/bletimesource.h"
+#include "devices/ble/talvimarkdevice.h"
 
 #include <cmath>
 
@@ -16,27 +17,13 @@ SimHeadset::SimHeadset(const QString& name, int channels, bool frame6x3, const Q
                        BleTimeSource* time, QObject* parent)
     : SimPeripheral(name, address, time, parent), m_channels(channels), m_frame6x3(frame6x3)
 {
-    addService(serviceUuid(), {{dataUuid(), true}, {controlUuid(), false}});
+    addService(TalvimarkDevice::serviceUuid(),
+               {{TalvimarkDevice::dataUuid(), true}, {TalvimarkDevice::controlUuid(), false}});
     m_signal = [](int channel, qint64 sample) {
         return 50.0 * std::sin(2.0 * M_PI * (8 + channel) * double(sample) / 250.0) + 10.0 * channel;
     };
     m_timer = time->createTimer(QStringLiteral("sim headset"), this);
     connect(m_timer, &BleTimer::timeout, this, &SimHeadset::tick);
-}
-
-QBluetoothUuid SimHeadset::serviceUuid()
-{
-    return QBluetoothUuid(QStringLiteral("f0001298-0451-4000-b000-000000000000"));
-}
-
-QBluetoothUuid SimHeadset::dataUuid()
-{
-    return QBluetoothUuid(QStringLiteral("f0001299-0451-4000-b000-000000000000"));
-}
-
-QBluetoothUuid SimHeadset::controlUuid()
-{
-    return QBluetoothUuid(QStringLiteral("f000129a-0451-4000-b000-000000000000"));
 }
 
 QByteArray SimHeadset::encode24(double microvolts)
@@ -59,7 +46,7 @@ int SimHeadset::samplesPerFrame() const
 
 SimPeripheral::WriteResult SimHeadset::onWrite(const QBluetoothUuid& characteristic, const QByteArray& value)
 {
-    if (characteristic != controlUuid() || value.size() != 2)
+    if (characteristic != TalvimarkDevice::controlUuid() || value.size() != 2)
         return {false, false};
     const int format = uint8_t(value[0]);
     const int rateByte = uint8_t(value[1]);
@@ -114,7 +101,7 @@ void SimHeadset::sendFrame()
         packet[0] = char(m_counter++);
         for (int c = 0; c < 6; ++c)
             packet += encode24(c < m_channels ? m_signal(c, n0) : 0.0);
-        notify(dataUuid(), packet);
+        notify(TalvimarkDevice::dataUuid(), packet);
         return;
     }
     // 24 values in three groups of eight slots; which slot carries which channel and sample
@@ -155,6 +142,6 @@ void SimHeadset::sendFrame()
         packet[0] = char(m_counter++);
         for (int k = 0; k < 6; ++k)
             packet += encode24(values[6 * p + k]);
-        notify(dataUuid(), packet);
+        notify(TalvimarkDevice::dataUuid(), packet);
     }
 }

@@ -20,9 +20,6 @@ public:
     SimHeadset(const QString& name, int channels, bool frame6x3, const QBluetoothAddress& address,
                BleTimeSource* time, QObject* parent = nullptr);
 
-    static QBluetoothUuid serviceUuid();
-    static QBluetoothUuid dataUuid();
-    static QBluetoothUuid controlUuid();
     // The 3 bytes (big-endian, two's complement) of a value in microvolts; 3125/65536 uV per count.
     static QByteArray encode24(double microvolts);
 

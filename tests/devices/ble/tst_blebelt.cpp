@@ -147,12 +147,12 @@ void TstBleBelt::startSendsSignedSettings()
     QCOMPARE(rig.belt->acceptedCommands(), QList<QByteArray>{message});
     QCOMPARE(int(rig.device->samplingRate()), rate);
     QVERIFY(rig.belt->isStreaming());
-    QVERIFY(rig.belt->notificationsEnabled(SimBelt::sampleUuid()));
-    QCOMPARE(rig.belt->notificationsEnabled(SimBelt::motionUuid()), model == SimBelt::EmgSensor);
+    QVERIFY(rig.belt->notificationsEnabled(CinchwaveDevice::sampleUuid()));
+    QCOMPARE(rig.belt->notificationsEnabled(CinchwaveDevice::motionUuid()), model == SimBelt::EmgSensor);
     QCOMPARE(rig.device->hasCalibration(), model != SimBelt::EmgSensor);
     QVERIFY(rig.device->isWatchdogActive());
     // The transmitted form of a signed settings message: 4 bytes per byte of message and signature.
-    const QList<QByteArray> wire = writesTo(*rig.belt, SimBelt::commandUuid(), false);
+    const QList<QByteArray> wire = writesTo(*rig.belt, CinchwaveDevice::commandUuid(), false);
     QCOMPARE(wire.size(), 1);
     QCOMPARE(wire.first().size(), 4 * (message.size() + 32));
 }
@@ -175,7 +175,7 @@ void TstBleBelt::wrongKeyRefused()
     none.settle();
     QVERIFY(!none.device->start(250));
     none.settle();
-    QVERIFY(writesTo(*none.belt, SimBelt::commandUuid(), false).isEmpty());
+    QVERIFY(writesTo(*none.belt, CinchwaveDevice::commandUuid(), false).isEmpty());
 }
 
 void TstBleBelt::samplesCalibratedAndRereferenced_data()
@@ -351,7 +351,7 @@ void TstBleBelt::stopAndWatchdog()
         rig.settle();
         QCOMPARE(rig.belt->acceptedCommands().last(), CinchwaveMessages::stop());
         QVERIFY(!rig.belt->isStreaming());
-        QCOMPARE(writesTo(*rig.belt, SimBelt::sampleUuid(), true),
+        QCOMPARE(writesTo(*rig.belt, CinchwaveDevice::sampleUuid(), true),
                  QList<QByteArray>{QByteArray::fromHex("0000")});
         QCOMPARE(rig.device->connectionState(), ConnectionStates::NOT_CONNECTED);
         const int count = data.count();

@@ -118,9 +118,9 @@ void TstBleHeadset::deferredStartAndRateCommand()
     QSignalSpy state(rig.device.get(), &AbstractDevice::connectionStateChanged);
     QVERIFY(!rig.openAndStart(requested)); // nothing discovered yet: deferred
     QCOMPARE(state.count(), 1);            // AWAITING_CONNECTION
-    QCOMPARE(writesTo(*rig.headset, SimHeadset::dataUuid(), true),
+    QCOMPARE(writesTo(*rig.headset, TalvimarkDevice::dataUuid(), true),
              QList<QByteArray>{QByteArray::fromHex("0100")});
-    QCOMPARE(writesTo(*rig.headset, SimHeadset::controlUuid(), false), QList<QByteArray>{command});
+    QCOMPARE(writesTo(*rig.headset, TalvimarkDevice::controlUuid(), false), QList<QByteArray>{command});
     QCOMPARE(int(rig.device->samplingRate()), stored);
     QCOMPARE(rig.headset->commandedRate(), stored);
     QVERIFY(rig.device->isWatchdogActive());
@@ -310,9 +310,9 @@ void TstBleHeadset::confirmedStop()
         QVERIFY2(took < 100, qPrintable(QString::number(took)));
     else
         QVERIFY2(took >= 2000 && took < 2100, qPrintable(QString::number(took)));
-    QCOMPARE(writesTo(*rig.headset, SimHeadset::dataUuid(), true),
+    QCOMPARE(writesTo(*rig.headset, TalvimarkDevice::dataUuid(), true),
              QList<QByteArray>{QByteArray::fromHex("0000")});
-    QCOMPARE(writesTo(*rig.headset, SimHeadset::controlUuid(), false),
+    QCOMPARE(writesTo(*rig.headset, TalvimarkDevice::controlUuid(), false),
              QList<QByteArray>{QByteArray::fromHex("0000")});
     QCOMPARE(rig.device->connectionState(), ConnectionStates::NOT_CONNECTED);
     rig.settle();

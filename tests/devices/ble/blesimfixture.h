@@ -17,6 +17,16 @@ struct BleSimFixture
     SimBleTransport transport{&time};
 
     void settle() { time.advance(0); }
+
+    // The engine's sequence: open, then start at once (deferred until the service is found).
+    // Returns whether the start took effect immediately.
+    bool openAndStart(AbstractDevice& device, int rate)
+    {
+        device.open();
+        const bool immediate = device.start(rate);
+        settle();
+        return immediate;
+    }
 };
 
 // All blocks of a dataReady (or accelerometerDataReady) spy, joined per channel.

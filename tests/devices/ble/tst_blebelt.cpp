@@ -33,13 +33,7 @@ struct Rig : BleSimFixture
         transport.addPeripheral(belt);
         device = std::make_unique<CinchwaveDevice>(belt->deviceInfo(), &transport, deviceKeys);
     }
-    bool openAndStart(int rate)
-    {
-        device->open();
-        const bool immediate = device->start(rate);
-        settle();
-        return immediate;
-    }
+    bool openAndStart(int rate) { return BleSimFixture::openAndStart(*device, rate); }
 };
 } // namespace
 

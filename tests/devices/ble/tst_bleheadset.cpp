@@ -23,14 +23,7 @@ struct Rig : BleSimFixture
         transport.addPeripheral(headset);
         device = std::make_unique<TalvimarkDevice>(headset->deviceInfo(), &transport);
     }
-    // The engine's sequence: open, then start at once (deferred until the service is found).
-    bool openAndStart(int rate)
-    {
-        device->open();
-        const bool immediate = device->start(rate);
-        settle();
-        return immediate;
-    }
+    bool openAndStart(int rate) { return BleSimFixture::openAndStart(*device, rate); }
 };
 } // namespace
 

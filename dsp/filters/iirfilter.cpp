@@ -21,11 +21,13 @@ IIRFilter::IIRFilter(QVector<float>* b, QVector<float>* a, QObject* parent)
         v /= a0;
     for (float& v : m_a)
         v /= a0;
-    m_xh.fill(0.0f, m_b.size());
-    m_yh.fill(0.0f, m_a.size());
     if (m_b.size() == 3 && m_a.size() == 3) {
+        // Biquads keep their state in m_biquad; the history vectors serve the other orders only.
         m_isBiquad = true;
         m_biquad = {m_b[0], m_b[1], m_b[2], m_a[1], m_a[2]};
+    } else {
+        m_xh.fill(0.0f, m_b.size());
+        m_yh.fill(0.0f, m_a.size());
     }
 }
 

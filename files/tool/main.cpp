@@ -69,8 +69,8 @@ QByteArray helpText()
                "dump FILE [--signals LIST] [--start SEC] [--end SEC] [--format csv|json]\n"
                "    Samples of an EDF/BDF or text data (.tdf) file: a time column, then one column\n"
                "    per signal. Values are the file's physical values as stored, as every EDF tool\n"
-               "    shows them; recordings made by this application store each sample negated\n"
-               "    (-x for x microvolts), so their values appear with the opposite sign.\n"
+               "    shows them. Recordings made by this application store each sample negated (-x\n"
+               "    for x microvolts), so their values have the opposite sign of what it displays.\n"
                "    --signals LIST  signals by label or by number (from 1, in the order info lists\n"
                "                    them), comma-separated, repeatable; they must share one rate.\n"
                "                    Default: the data signals at the rate of the first one.\n"
@@ -157,9 +157,9 @@ int info(const QString& path)
     double firstSample = 0, lastEnd = 0;
     for (qint64 r = 0; r < reader.recordCount(); ++r) {
         const double onset = seconds(reader.recordOnset(r));
-        if (r == 0)
-            firstSample = lastEnd = onset;
-        lastEnd = std::max(lastEnd, onset + recordSeconds);
+        // min/max: a file whose records are out of order (warned about) still gets its extent.
+        firstSample = r == 0 ? onset : std::min(firstSample, onset);
+        lastEnd = r == 0 ? onset + recordSeconds : std::max(lastEnd, onset + recordSeconds);
     }
     o.insert(QStringLiteral("firstSample"), firstSample);
     o.insert(QStringLiteral("records"), double(reader.recordCount()));
@@ -253,6 +253,8 @@ int write(const Options& o)
         return fail(QStringLiteral("--rate takes a whole number of hertz from 1 to 100000"));
     if (!toDouble(o, QStringLiteral("seconds"), &secs, true) || secs <= 0 || secs > 7 * 24 * 3600)
         return fail(QStringLiteral("--seconds takes a positive number (at most a week)"));
+    if (std::llround(secs * rate) < 1)
+        return fail(QStringLiteral("--seconds %1 holds no sample at %2 Hz").arg(secs).arg(rate));
     if (!toDouble(o, QStringLiteral("speed"), &speed, false) || speed < 0)
         return fail(QStringLiteral("--speed takes a factor of real time (0: as fast as possible)"));
     int signalType = GeneratorTypes::Sine;

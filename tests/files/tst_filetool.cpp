@@ -289,6 +289,11 @@ private slots:
         QTest::newRow("EDF+D start past the end")
             << QByteArray("EDF+D") << gap << QByteArray("1") << QStringList{"--start", "11"}
             << QVector<double>{} << QVector<int>{};
+        // Records out of order (a damaged file, warned about): every sample in range, in file order.
+        QTest::newRow("EDF+D records out of order")
+            << QByteArray("EDF+D") << QVector<double>{10, 0.5} << QByteArray("1")
+            << QStringList{"--start", "1", "--end", "11"} << QVector<double>{10, 10.5, 1}
+            << QVector<int>{0, 1, 11};
         // A recording that starts a quarter second after its header's start.
         QTest::newRow("EDF+C sub-second start")
             << QByteArray("EDF+C") << QVector<double>{0.25, 1.25} << QByteArray("1")
@@ -335,6 +340,8 @@ private slots:
                                           << QByteArray("1") << 0.25 << 11.0 << 3.0;
         QTest::newRow("EDF+D starting late")
             << QByteArray("EDF+D") << QVector<double>{3, 4, 19} << QByteArray("1") << 3.0 << 17.0 << 3.0;
+        QTest::newRow("EDF+D records out of order")
+            << QByteArray("EDF+D") << QVector<double>{10, 0.5, 20} << QByteArray("1") << 0.5 << 20.5 << 3.0;
         QTest::newRow("EDF+C sub-second start") << QByteArray("EDF+C") << QVector<double>{0.125, 1.125, 2.125}
                                                 << QByteArray("1") << 0.125 << 3.0 << 3.0;
         QTest::newRow("EDF+C half-second records")
@@ -548,6 +555,8 @@ private slots:
             << QStringList{"write", "@out.edf", "--rate", "100", "--seconds", "1"};
         QTest::newRow("write bad rate")
             << QStringList{"write", "@out.edf", "--channels", "2", "--rate", "0", "--seconds", "1"};
+        QTest::newRow("write no sample")
+            << QStringList{"write", "@out.edf", "--channels", "2", "--rate", "1", "--seconds", "0.2"};
         QTest::newRow("write bad suffix")
             << QStringList{"write", "@out.txt", "--channels", "2", "--rate", "100", "--seconds", "1"};
         QTest::newRow("write bad signal") << QStringList{

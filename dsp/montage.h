@@ -80,7 +80,7 @@ public:
     // Drops every channel's chain and its state.
     void removeChannelFilterList();
     // The chain of the channel at `position`: empty until createChannelFilterList, none outside
-    // the list.
+    // the list. The pointer is valid until the list of channels changes.
     FilterChain* channelFilters(int position);
     const FilterChain* channelFilters(int position) const;
     // Runs the chain of the channel at `position` over a block in place; nothing outside the list.

@@ -16,13 +16,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
+// Destroyed with the other statics at exit, before the leak check: the script engine's own heap
+// is not visible to LeakSanitizer, so whatever only that heap refers to would read as leaked
+// while the engine lives.
 QJSEngine* engine()
 {
-    static QJSEngine* e = new QJSEngine;
-    return e;
+    static const std::unique_ptr<QJSEngine> e = std::make_unique<QJSEngine>();
+    return e.get();
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 
 bool FilterChain::Settings::operator==(const Settings& o) const
 {
-    return sampleRate == o.sampleRate && highPassHz == o.highPassHz && highPassOrder == o.highPassOrder &&
-           lowPassHz == o.lowPassHz && lowPassOrder == o.lowPassOrder && notchHz == o.notchHz &&
-           notch2Hz == o.notch2Hz && notchWidth == o.notchWidth && order == o.order &&
-           notchFirst == o.notchFirst;
+    return sampleRate == o.sampleRate && highPassHz == o.highPassHz && highPassOrder == o.highPassOrder
+        && lowPassHz == o.lowPassHz && lowPassOrder == o.lowPassOrder && notchHz == o.notchHz
+        && notch2Hz == o.notch2Hz && notchWidth == o.notchWidth && order == o.order
+        && notchFirst == o.notchFirst;
 }
 
 FilterChain::FilterChain(const Settings& settings)

@@ -23,14 +23,14 @@ public:
 
     struct Settings
     {
-        double sampleRate = 0.0; // Hz; a chain at 0 Hz or less has no stages
-        float highPassHz = 0.0f; // 0 = off
+        double sampleRate = 0.0;  // Hz; a chain at 0 Hz or less has no stages
+        float highPassHz = 0.0f;  // 0 = off
         int highPassOrder = 4;
-        float lowPassHz = 0.0f; // 0 = off
+        float lowPassHz = 0.0f;   // 0 = off
         int lowPassOrder = 4;
-        float notchHz = 0.0f;    // 0 = off
-        float notch2Hz = 0.0f;   // 0 = off; always after the first notch
-        float notchWidth = 1.0f; // Hz, see NotchFilter
+        float notchHz = 0.0f;     // 0 = off
+        float notch2Hz = 0.0f;    // 0 = off; always after the first notch
+        float notchWidth = 1.0f;  // Hz, see NotchFilter
         Order order = Order::HighPassFirst;
         // Notches before the Butterworth stages instead of after them (DataFilterTool's order).
         bool notchFirst = false;

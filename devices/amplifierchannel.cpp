@@ -4,6 +4,8 @@
 #include "dsp/filters/notchfilter.h"
 #include "infra/texthelper.h"
 
+#include <mutex>
+
 QStringList AmplifierChannel::st_GroupRange;
 QStringList AmplifierChannel::st_TypeRange;
 QStringList AmplifierChannel::st_LPFRange;
@@ -20,14 +22,20 @@ constexpr float kNotchWidth = 3.0f;
 
 void AmplifierChannel::initStaticLists()
 {
-    if (!st_GroupRange.isEmpty())
-        return;
-    for (int i = 0; i <= 136; ++i)
-        st_GroupRange << QString::number(i);
-    st_TypeRange = ChannelTypes::allTexts();
-    st_LPFRange = floatTexts(kLpfOffered);
-    st_HPFRange = floatTexts(kHpfOffered);
-    st_BSFRange = floatTexts(kBsfOffered);
+    // Engines build their montages in their own threads: the lists are filled exactly once, and
+    // every constructor waits here until they are complete. Afterwards they are only read.
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        QStringList groups;
+        groups.reserve(137);
+        for (int i = 0; i <= 136; ++i)
+            groups << QString::number(i);
+        st_GroupRange = groups;
+        st_TypeRange = ChannelTypes::allTexts();
+        st_LPFRange = floatTexts(kLpfOffered);
+        st_HPFRange = floatTexts(kHpfOffered);
+        st_BSFRange = floatTexts(kBsfOffered);
+    });
 }
 
 void AmplifierChannel::initOfferedValues()

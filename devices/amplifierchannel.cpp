@@ -2,6 +2,8 @@
 
 #include "infra/texthelper.h"
 
+#include <mutex>
+
 QStringList AmplifierChannel::st_GroupRange;
 QStringList AmplifierChannel::st_TypeRange;
 QStringList AmplifierChannel::st_LPFRange;
@@ -16,14 +18,20 @@ const QList<float> kBsfOffered = {0, 50, 60};
 
 void AmplifierChannel::initStaticLists()
 {
-    if (!st_GroupRange.isEmpty())
-        return;
-    for (int i = 0; i <= 136; ++i)
-        st_GroupRange << QString::number(i);
-    st_TypeRange = ChannelTypes::allTexts();
-    st_LPFRange = floatTexts(kLpfOffered);
-    st_HPFRange = floatTexts(kHpfOffered);
-    st_BSFRange = floatTexts(kBsfOffered);
+    // Engines build their montages in their own threads: the lists are filled exactly once, and
+    // every constructor waits here until they are complete. Afterwards they are only read.
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        QStringList groups;
+        groups.reserve(137);
+        for (int i = 0; i <= 136; ++i)
+            groups << QString::number(i);
+        st_GroupRange = groups;
+        st_TypeRange = ChannelTypes::allTexts();
+        st_LPFRange = floatTexts(kLpfOffered);
+        st_HPFRange = floatTexts(kHpfOffered);
+        st_BSFRange = floatTexts(kBsfOffered);
+    });
 }
 
 void AmplifierChannel::initOfferedValues()

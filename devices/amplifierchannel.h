@@ -34,6 +34,8 @@ public:
         quint32 G2 = 0;
     };
 
+    // Texts offered by channel editors, filled once by the first channel constructed in the
+    // process (whatever its thread) and only read afterwards: never change them.
     static QStringList st_GroupRange; // "0" ... "136"
     static QStringList st_TypeRange;
     static QStringList st_LPFRange;

@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    CustomBCIAlgorithm::setDeviceChannels({"Fp1", "Fp2", "T3", "T4"});
     return 0;
 }
 
@@ -67,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto a = CustomRhythmAlgorithm::fromJson(text);
         if (a) {
             fuzz::noteAccepted();
+            a->setDeviceChannels({"Fp1", "Fp2", "T3", "T4"});
             QVector<QVector<float>> spectra{QVector<float>(65, 1.0f), QVector<float>(65, 0.0f)};
             const double v = a->processSpectrumData(spectra, 0.5f);
             if (!(v >= 0.0 && v <= 100.0))

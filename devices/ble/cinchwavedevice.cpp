@@ -383,7 +383,9 @@ void CinchwaveDevice::onCharacteristicRead(const BleCharacteristic& characterist
     } else if (characteristic.uuid() == calibrationUuid() && !m_emg) {
         const auto calibration = CinchwaveCalibration::parse(value, channelCount());
         if (!calibration) {
-            qDebug() << name() << "calibration record rejected, size" << value.size();
+            qDebug() << name()
+                     << "calibration record rejected (too short, or gains not finite as floats), size"
+                     << value.size();
             return;
         }
         m_decoder.setCalibration(*calibration);

@@ -75,6 +75,8 @@ private slots:
     void beltCalibrationApplied_data();
     void beltCalibrationApplied();
     void beltCalibrationRejected();
+    void beltCalibrationAbsurdVoltage_data();
+    void beltCalibrationAbsurdVoltage();
     void beltA1Rereferencing();
     void beltOneChannelModel();
 
@@ -471,6 +473,62 @@ void TstBleProtocol::beltCalibrationRejected()
     QVector<int> b16(16, 10), a16(16, 100000);
     a16[5] = 40;
     QVERIFY(!CinchwaveCalibration::parse(calibrationRecord(16, 0.004f, b16, a16), 16).has_value());
+}
+
+void TstBleProtocol::beltCalibrationAbsurdVoltage_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<float>("vref");
+    QTest::addColumn<bool>("accepted");
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("3e38 V: gain overflows float") << 16 << 3e38f << false;
+    QTest::newRow("-3e38 V, 21 channels") << 21 << -3e38f << false;
+    QTest::newRow("infinite V") << 16 << inf << false;
+    QTest::newRow("NaN V") << 21 << std::numeric_limits<float>::quiet_NaN() << false;
+    QTest::newRow("1e31 V: gain finite, full-scale samples not") << 16 << 1e31f << false;
+    QTest::newRow("1e29 V: huge but every sample finite") << 21 << 1e29f << true;
+    QTest::newRow("ordinary 4.2 mV") << 21 << 0.0042f << true;
+}
+
+void TstBleProtocol::beltCalibrationAbsurdVoltage()
+{
+    QFETCH(int, channels);
+    QFETCH(float, vref);
+    QFETCH(bool, accepted);
+    // Baselines at the extremes, so that value - offset is as large as a record allows.
+    QVector<int> b(channels, -32768), a(channels);
+    b[16 % channels] = 32767;
+    for (int i = 0; i < channels; ++i)
+        a[i] = 4 * b[i] + 100000;
+    const auto cal = CinchwaveCalibration::parse(calibrationRecord(channels, vref, b, a), channels);
+    QCOMPARE(cal.has_value(), accepted);
+    if (!cal)
+        return;
+
+    // The worst notification: full-scale first set (A1 at the opposite extreme, so that the
+    // re-referencing doubles it), then the largest deltas in every later set.
+    CinchwavePacketDecoder decoder(channels);
+    decoder.setCalibration(*cal);
+    const int a1 = channels == 21 ? CinchwavePacketDecoder::A1Index21 : -1;
+    QByteArray p;
+    for (int c = 0; c < channels; ++c)
+        put24(p, c == a1 ? -8388608 : 8388607);
+    for (int set = 1; set < decoder.setsPerPacket(); ++set) {
+        uint64_t bitmap = 0;
+        for (int c = 0; c < channels; ++c)
+            bitmap |= uint64_t(1) << (2 * c); // code 1: a 16-bit delta
+        for (int k = 0; k < 8; ++k)
+            p.append(char(bitmap >> (8 * k)));
+        for (int c = 0; c < channels; ++c) {
+            const int16_t delta = c == a1 ? -32768 : 32767;
+            p.append(char(uint16_t(delta) & 0xFF)).append(char(uint16_t(delta) >> 8));
+        }
+    }
+    const auto block = decoder.decode(p);
+    QCOMPARE(block.size(), channels);
+    for (int c = 0; c < channels; ++c)
+        for (float v : block[c])
+            QVERIFY2(std::isfinite(v), qPrintable(QStringLiteral("channel %1: %2").arg(c).arg(v)));
 }
 
 void TstBleProtocol::beltA1Rereferencing()

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -93,6 +94,7 @@ private slots:
     void badFiles();
     void fileTruncatedWhileReplaying();
     void realTimerDrivesTicks();
+    void twoPlayersInTheirOwnThreads();
 
 private:
     QTemporaryDir m_dir;
@@ -321,6 +323,39 @@ void TestEdfVirtualDevice::realTimerDrivesTicks()
     QCOMPARE(data.count(), count);
     d.close();
     QCOMPARE(d.channelCount(), 0);
+}
+
+void TestEdfVirtualDevice::twoPlayersInTheirOwnThreads()
+{
+    // Two engines replaying the same file at once, each player in its own thread as the engines
+    // run them: each replays the file from its first sample, neither moves the other's position.
+    struct Run
+    {
+        QThread thread;
+        EDFVirtualDevice* device = new EDFVirtualDevice;
+        QVector<float> got;
+    };
+    Run runs[2];
+    for (int i = 0; i < 2; ++i) {
+        Run& run = runs[i];
+        run.device->setMemoryLimit(i == 0 ? EdfSampleWindow::kDefaultMemoryLimitBytes : 3 * 4 * 40);
+        run.device->setPath(m_file);
+        run.device->moveToThread(&run.thread);
+        connect(&run.thread, &QThread::finished, run.device, &QObject::deleteLater);
+        connect(run.device, &AbstractDevice::dataReady, this,
+                [&run](const QVector<QVector<float>>& block) { run.got += block[0]; });
+        run.thread.start();
+        QMetaObject::invokeMethod(run.device, "open", Qt::QueuedConnection);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(runs[0].got.size() >= 150 && runs[1].got.size() >= 150, 10000);
+    for (Run& run : runs) {
+        QMetaObject::invokeMethod(run.device, "stop", Qt::BlockingQueuedConnection);
+        run.thread.quit();
+        QVERIFY(run.thread.wait(5000));
+    }
+    QCoreApplication::processEvents(); // blocks still queued to this thread
+    for (const Run& run : runs)
+        QCOMPARE(run.got, m_reference[0].mid(0, run.got.size()));
 }
 
 QTEST_GUILESS_MAIN(TestEdfVirtualDevice)

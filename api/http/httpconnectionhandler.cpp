@@ -301,8 +301,9 @@ void HttpConnectionHandler::onDisconnected()
     m_pending.clear();
     m_pendingOffset = 0;
     m_phase = Phase::Idle;
-    m_takeOverPending.store(false);
-    m_busy.store(false);
+    // A new connection the pool already gave this handler is on its way: stay busy for it.
+    if (!m_takeOverPending.load())
+        m_busy.store(false);
 }
 
 qint64 HttpConnectionHandler::bodyDeadline() const

@@ -98,3 +98,12 @@ int HttpConnectionHandlerPool::busyCount() const
         busy += handler->isBusy() ? 1 : 0;
     return busy;
 }
+
+int HttpConnectionHandlerPool::idleConnectionCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    int idle = 0;
+    for (HttpConnectionHandler* handler : m_handlers)
+        idle += handler->isBusy() && handler->isIdleConnection() ? 1 : 0;
+    return idle;
+}

@@ -37,6 +37,8 @@ public:
 
     int size() const;
     int busyCount() const;
+    // Busy handlers whose connection waits between requests (those a new client may take over).
+    int idleConnectionCount() const;
 
 private:
     void cleanup();

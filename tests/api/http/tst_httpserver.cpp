@@ -490,6 +490,7 @@ void TestHttpServer::fullPoolAnswers503AndRecovers()
         flood.back()->send("GET / HTTP/1.1\r\nHost: loc"); // a head in progress cannot be reclaimed
     }
     QTRY_COMPARE(server.listener()->pool()->busyCount(), 3);
+    QTRY_COMPARE(server.listener()->pool()->idleConnectionCount(), 0); // every head is being read
     RawClient refused;
     QVERIFY(refused.connectTo(server.port()));
     QVERIFY(refused.closedWithin(2000));
@@ -518,7 +519,7 @@ void TestHttpServer::idleFloodDoesNotLockOutClients()
             QCOMPARE(flood.back()->read().status, 200);
         }
     }
-    QTRY_COMPARE(server.listener()->pool()->busyCount(), 3);
+    QTRY_COMPARE(server.listener()->pool()->idleConnectionCount(), 3);
     for (int i = 0; i < 3; ++i) {
         RawClient client;
         QVERIFY(client.connectTo(server.port()));

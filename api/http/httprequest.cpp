@@ -1,5 +1,7 @@
 #include "httprequest.h"
 
+#include <QTemporaryFile>
+
 namespace {
 
 HttpRequest* requestOf(http_parser* parser)
@@ -16,6 +18,11 @@ HttpRequest::HttpRequest(const HttpServerConfig& config) : m_config(config)
 {
     http_parser_init(&m_parser, HTTP_REQUEST);
     m_parser.data = this;
+}
+
+HttpRequest::~HttpRequest()
+{
+    qDeleteAll(m_uploadedFiles);
 }
 
 const http_parser_settings& HttpRequest::parserSettings()
@@ -169,7 +176,18 @@ int HttpRequest::onHeadersComplete(http_parser* parser)
     if (parser->method == HTTP_CONNECT || !self->checkHead())
         return self->refuse(Refusal::Broken);
 
-    const bool multipart = self->getHeader("content-type").toLower().startsWith("multipart/form-data");
+    const QByteArray contentType = self->getHeader("content-type");
+    const bool multipart = contentType.toLower().startsWith("multipart/form-data");
+    if (multipart) {
+        const int at = contentType.toLower().indexOf("boundary=");
+        self->m_boundary = at < 0 ? QByteArray() : contentType.mid(at + 9).split(';').value(0).trimmed();
+        if (self->m_boundary.size() > 1 && self->m_boundary.startsWith('"') && self->m_boundary.endsWith('"'))
+            self->m_boundary = self->m_boundary.mid(1, self->m_boundary.size() - 2);
+        if (self->m_boundary.isEmpty() || self->m_boundary.size() > 70) {
+            qWarning("HttpRequest: received broken HTTP request, multipart without a valid boundary");
+            return self->refuse(Refusal::Broken);
+        }
+    }
     const qint64 limit = multipart ? self->m_config.maxMultiPartSize : self->m_config.maxRequestSize;
     if (parser->flags & F_CHUNKED) {
         self->m_expectedBodySize = -1;
@@ -185,8 +203,15 @@ int HttpRequest::onHeadersComplete(http_parser* parser)
                            : "HttpRequest: expected body is too large");
         return self->refuse(Refusal::BodyTooLarge);
     }
-    if (self->m_expectedBodySize > 0)
+    if (multipart) {
+        self->m_multipartFile.reset(new QTemporaryFile);
+        if (!self->m_multipartFile->open()) {
+            qWarning("HttpRequest: Error writing temp file for multipart body");
+            return self->refuse(Refusal::Broken);
+        }
+    } else if (self->m_expectedBodySize > 0) {
         self->m_body.reserve(int(self->m_expectedBodySize));
+    }
     self->m_status = waitForBody;
     return 0;
 }
@@ -194,14 +219,20 @@ int HttpRequest::onHeadersComplete(http_parser* parser)
 int HttpRequest::onBody(http_parser* parser, const char* at, size_t length)
 {
     HttpRequest* self = requestOf(parser);
-    const bool multipart = self->getHeader("content-type").toLower().startsWith("multipart/form-data");
+    const bool multipart = self->m_multipartFile != nullptr;
     const qint64 limit = multipart ? self->m_config.maxMultiPartSize : self->m_config.maxRequestSize;
-    if (qint64(self->m_body.size()) + qint64(length) > limit) {
+    if (self->m_receivedBodySize + qint64(length) > limit) {
         qWarning(multipart ? "HttpRequest: received too many multipart bytes"
                            : "HttpRequest: received too many bytes");
         return self->refuse(Refusal::BodyTooLarge);
     }
-    self->m_body.append(at, int(length));
+    self->m_receivedBodySize += qint64(length);
+    if (!multipart) {
+        self->m_body.append(at, int(length));
+    } else if (self->m_multipartFile->write(at, qint64(length)) != qint64(length)) {
+        qWarning("HttpRequest: Error writing temp file for multipart body");
+        return self->refuse(Refusal::Broken);
+    }
     return 0;
 }
 
@@ -210,13 +241,14 @@ int HttpRequest::onMessageComplete(http_parser* parser)
     HttpRequest* self = requestOf(parser);
     if (self->m_status != waitForBody)
         return self->refuse(Refusal::Broken);
-    self->decodeAfterCompletion();
+    if (!self->decodeAfterCompletion())
+        return self->refuse(Refusal::Broken);
     self->m_status = complete;
     http_parser_pause(parser, 1);
     return 0;
 }
 
-void HttpRequest::decodeAfterCompletion()
+bool HttpRequest::decodeAfterCompletion()
 {
     const int question = m_rawPath.indexOf('?');
     const QByteArray rawPath = question < 0 ? m_rawPath : m_rawPath.left(question);
@@ -233,6 +265,105 @@ void HttpRequest::decodeAfterCompletion()
                 m_cookies.insert(name, equals < 0 ? QByteArray() : part.mid(equals + 1).trimmed());
         }
     }
+    return m_multipartFile ? parseMultipart() : true;
+}
+
+bool HttpRequest::parseMultipart()
+{
+    qDebug("HttpRequest: parsing multipart temp file");
+    const qint64 size = m_multipartFile->size();
+    uchar* mapped = size > 0 && m_multipartFile->flush() ? m_multipartFile->map(0, size) : nullptr;
+    if (!mapped) {
+        qWarning("HttpRequest: format error, unexpected end of file data");
+        return false;
+    }
+    // A view of the file: the parts are copied out one at a time, the body never is.
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(size));
+    const QByteArray delimiter = "--" + m_boundary;
+    const QByteArray nextDelimiter = "\r\n" + delimiter;
+    int at = data.startsWith(delimiter) ? 0 : data.indexOf(nextDelimiter);
+    if (at > 0)
+        at += 2;
+    bool ok = at >= 0;
+    while (ok) {
+        at += delimiter.size();
+        if (data.mid(at, 2) == "--")
+            break; // the closing delimiter
+        while (at < data.size() && (data[at] == ' ' || data[at] == '\t'))
+            ++at;
+        if (data.mid(at, 2) != "\r\n") {
+            ok = false;
+            break;
+        }
+        at += 2;
+        const int headEnd = data.indexOf("\r\n\r\n", at);
+        const int next = headEnd < 0 ? -1 : data.indexOf(nextDelimiter, headEnd + 4);
+        if (next < 0) {
+            ok = false;
+            break;
+        }
+        if (!addFormPart(data.mid(at, headEnd - at), data.mid(headEnd + 4, next - headEnd - 4))) {
+            ok = false;
+            break;
+        }
+        at = next + 2;
+    }
+    m_multipartFile->unmap(mapped);
+    m_multipartFile.reset();
+    if (!ok)
+        qWarning("HttpRequest: format error, unexpected end of file data");
+    return ok;
+}
+
+bool HttpRequest::addFormPart(const QByteArray& partHead, const QByteArray& content)
+{
+    QByteArray disposition;
+    for (const QByteArray& line : partHead.split('\n')) {
+        if (line.trimmed().toLower().startsWith("content-disposition:"))
+            disposition = line.mid(line.indexOf(':') + 1).trimmed();
+    }
+    // form-data; name="field"; filename="file.txt"
+    QByteArray name;
+    QByteArray fileName;
+    bool hasFileName = false;
+    const QList<QByteArray> attributes = disposition.split(';');
+    for (int i = 1; i < attributes.size(); ++i) {
+        const QByteArray attribute = attributes[i].trimmed();
+        const int equals = attribute.indexOf('=');
+        const QByteArray key = attribute.left(equals).trimmed().toLower();
+        QByteArray value = equals < 0 ? QByteArray() : attribute.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        if (key == "name") {
+            name = value;
+        } else if (key == "filename") {
+            fileName = value;
+            hasFileName = true;
+        }
+    }
+    if (attributes.value(0).trimmed().toLower() != "form-data" || name.isEmpty()) {
+        qDebug("HttpRequest: ignoring unsupported content part %s", partHead.left(200).constData());
+        return true;
+    }
+    if (++m_formFields > maxFormFields || (hasFileName && m_uploadedFiles.size() >= maxUploadedFiles)) {
+        qWarning("HttpRequest: ignoring content part %s beyond the limit", name.left(200).constData());
+        return true;
+    }
+    if (!hasFileName) {
+        qDebug("HttpRequest: set parameter %s=%s", name.left(200).constData(), content.left(200).constData());
+        m_parameters.insert(name, content);
+        return true;
+    }
+    auto file = std::make_unique<QTemporaryFile>();
+    if (!file->open() || file->write(content) != content.size() || !file->flush() || !file->seek(0)) {
+        qWarning("HttpRequest: Error writing temp file for multipart body");
+        return false; // the request fails rather than arriving without its file
+    }
+    qDebug("HttpRequest: uploaded file size is %lli", static_cast<long long>(content.size()));
+    m_parameters.insert(name, fileName);
+    delete m_uploadedFiles.take(name);
+    m_uploadedFiles.insert(name, file.release());
+    return true;
 }
 
 void HttpRequest::decodeParameters(const QByteArray& text, QMultiMap<QByteArray, QByteArray>& into)

@@ -9,6 +9,10 @@
 
 #include <http_parser.h>
 
+#include <memory>
+
+class QTemporaryFile;
+
 // One HTTP/1.x request, parsed incrementally from the bytes of a connection by Debian's
 // http-parser (a long-fuzzed C parser), with our own limits on top: the request target, the
 // number and total size of the header lines, the body size and the framing rules below.
@@ -17,6 +21,11 @@
 // refused as broken (400): two Content-Length headers, Content-Length together with
 // Transfer-Encoding, an invalid length, two Host headers, a request target that is not a path.
 // Chunked request bodies are accepted and decoded.
+//
+// A multipart/form-data body goes to a temporary file as it arrives (maxMultiPartSize bounds it,
+// not memory); when complete, its fields become parameters and its files uploaded files, each
+// in a temporary file of its own that lives as long as the request. At most maxUploadedFiles
+// files and maxFormFields fields are kept.
 //
 // feed() consumes at most one request; bytes after its end belong to the next request on the
 // same connection and are left to the caller.
@@ -35,6 +44,7 @@ public:
     enum class Refusal { None, Broken, RequestLineTooLong, HeadersTooLarge, BodyTooLarge };
 
     explicit HttpRequest(const HttpServerConfig& config);
+    ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
@@ -56,13 +66,19 @@ public:
     const QMultiMap<QByteArray, QByteArray>& getParameterMap() const { return m_parameters; }
     QByteArray getCookie(const QByteArray& name) const { return m_cookies.value(name); }
     const QMap<QByteArray, QByteArray>& getCookieMap() const { return m_cookies; }
-    const QByteArray& getBody() const { return m_body; }
+    const QByteArray& getBody() const { return m_body; } // empty for a multipart body
+    // The file uploaded in a multipart field (its parameter holds the file name), or null.
+    QTemporaryFile* getUploadedFile(const QByteArray& fieldName) const
+    {
+        return m_uploadedFiles.value(fieldName);
+    }
+    const QMap<QByteArray, QTemporaryFile*>& getUploadedFiles() const { return m_uploadedFiles; }
     QHostAddress getPeerAddress() const { return m_peerAddress; }
     void setPeerAddress(const QHostAddress& address) { m_peerAddress = address; }
 
     // -1 while the size is not known (chunked), else the announced Content-Length.
     qint64 expectedBodySize() const { return m_expectedBodySize; }
-    qint64 receivedBodySize() const { return m_body.size(); }
+    qint64 receivedBodySize() const { return m_receivedBodySize; }
     // False for HTTP/1.0 without keep-alive and for "Connection: close".
     bool keepAlive() const { return m_keepAlive; }
     // An Upgrade request: what follows its head is another protocol, so its connection closes
@@ -71,6 +87,9 @@ public:
 
     // Decodes application/x-www-form-urlencoded text ("+" is a space) into the map.
     static void decodeParameters(const QByteArray& text, QMultiMap<QByteArray, QByteArray>& into);
+
+    static constexpr int maxUploadedFiles = 100;
+    static constexpr int maxFormFields = 1000;
 
 private:
     static int onMessageBegin(http_parser* parser);
@@ -85,7 +104,9 @@ private:
     int refuse(Refusal refusal);
     void storeHeader();
     bool checkHead();
-    void decodeAfterCompletion();
+    bool decodeAfterCompletion();
+    bool parseMultipart();
+    bool addFormPart(const QByteArray& partHead, const QByteArray& content);
 
     HttpServerConfig m_config;
     http_parser m_parser;
@@ -108,5 +129,10 @@ private:
     QMultiMap<QByteArray, QByteArray> m_parameters;
     QMap<QByteArray, QByteArray> m_cookies;
     QByteArray m_body;
+    qint64 m_receivedBodySize = 0;
+    QByteArray m_boundary; // set for a multipart body
+    std::unique_ptr<QTemporaryFile> m_multipartFile;
+    QMap<QByteArray, QTemporaryFile*> m_uploadedFiles; // owned
+    int m_formFields = 0;
     QHostAddress m_peerAddress;
 };

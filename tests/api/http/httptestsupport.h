@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <stdexcept>
@@ -50,6 +51,9 @@ public:
             const auto& params = request.getParameterMap();
             for (auto it = params.constBegin(); it != params.constEnd(); ++it)
                 text += it.key() + '=' + it.value() + '\n';
+            const auto& files = request.getUploadedFiles();
+            for (auto it = files.constBegin(); it != files.constEnd(); ++it)
+                text += "file " + it.key() + '=' + it.value()->readAll() + '\n';
             text += "body=" + request.getBody();
             response.setHeader("Content-Type", "text/plain");
             response.write(text, true);

@@ -5,6 +5,7 @@
 #include "api/http/httpstaticfiles.h"
 
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 class TestHttpParts : public QObject
@@ -14,6 +15,8 @@ class TestHttpParts : public QObject
 private slots:
     void requestParsedFromAnySplit();
     void requestStopsAtItsEnd();
+    void multipartForm_data();
+    void multipartForm();
     void policy_data();
     void policy();
     void originForWebSocket_data();
@@ -68,6 +71,48 @@ void TestHttpParts::requestStopsAtItsEnd()
     QCOMPARE(request.getStatus(), HttpRequest::complete);
     QCOMPARE(request.getBody(), QByteArray("body"));
     QCOMPARE(request.feed(both.constData() + first.size(), 10), qint64(0)); // complete: takes no more
+}
+
+void TestHttpParts::multipartForm_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("complete");
+    const QByteArray form = "preamble\r\n--XyZ\r\n"
+                            "Content-Disposition: form-data; name=\"note\"\r\n\r\n"
+                            "two\r\nlines\r\n--XyZ\r\n"
+                            "Content-Disposition: form-data; name=\"doc\"; filename=\"a.txt\"\r\n"
+                            "Content-Type: text/plain\r\n\r\n"
+                            "--XyZ inside\r\n--XyZ\r\n"
+                            "Content-Disposition: attachment\r\n\r\nignored\r\n--XyZ--\r\n";
+    QTest::newRow("fields and a file") << QByteArray("multipart/form-data; boundary=XyZ") << form << true;
+    QTest::newRow("quoted boundary") << QByteArray("multipart/form-data; boundary=\"XyZ\"; charset=x") << form
+                                     << true;
+    QTest::newRow("truncated") << QByteArray("multipart/form-data; boundary=XyZ")
+                               << form.left(form.size() - 60) << false;
+    QTest::newRow("no boundary") << QByteArray("multipart/form-data") << form << false;
+    QTest::newRow("other boundary") << QByteArray("multipart/form-data; boundary=Abc") << form << false;
+}
+
+void TestHttpParts::multipartForm()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, complete);
+    const QByteArray bytes = "POST /f HTTP/1.1\r\nHost: h\r\nContent-Type: " + contentType +
+                             "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    HttpRequest request{HttpServerConfig()};
+    request.feed(bytes.constData(), bytes.size());
+    QCOMPARE(request.getStatus(), complete ? HttpRequest::complete : HttpRequest::abort_broken);
+    if (!complete)
+        return;
+    QCOMPARE(request.getParameter("note"), QByteArray("two\r\nlines"));
+    QCOMPARE(request.getParameter("doc"), QByteArray("a.txt"));
+    QCOMPARE(request.getUploadedFiles().size(), 1);
+    QVERIFY(request.getUploadedFile("doc"));
+    QCOMPARE(request.getUploadedFile("doc")->readAll(), QByteArray("--XyZ inside"));
+    QCOMPARE(request.getParameterMap().size(), 2);
+    QVERIFY(request.getBody().isEmpty());
 }
 
 void TestHttpParts::policy_data()

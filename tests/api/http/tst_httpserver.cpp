@@ -288,6 +288,14 @@ void TestHttpServer::curlClient()
              QByteArray("POST /post\npayload=\nbody=payload\n200"));
     QCOMPARE(curl({"-H", "Transfer-Encoding: chunked", "--data-binary", "streamed", base + "/c"}),
              QByteArray("POST /c\nstreamed=\nbody=streamed\n200"));
+    const QString upload = m_dir.filePath("upload.bin");
+    QFile file(upload);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray content("line one\r\n--not a boundary\r\n\0binary", 34);
+    file.write(content);
+    file.close();
+    QCOMPARE(curl({"-F", "field=a value", "-F", "doc=@" + upload, base + "/form"}),
+             "POST /form\ndoc=upload.bin\nfield=a value\nfile doc=" + content + "\nbody=\n200");
     QCOMPARE(curl({"-o", "/dev/null", "-H", "Origin: http://evil.example", base + "/cmd"}),
              QByteArray("\n403"));
     QCOMPARE(curl({"-o", "/dev/null", "-H", "Host: evil.example", base + "/cmd"}), QByteArray("\n403"));

@@ -245,8 +245,13 @@ void HttpConnectionHandler::serve()
                      (!response.getHeaders().contains("Content-Length") && !chunked);
     }
     m_request.reset();
+    // A write that finds the client gone aborts the socket, which releases it at once.
+    if (!m_socket)
+        return;
     if (m_socket->bytesToWrite() > 0) {
         m_socket->flush(); // hands what the kernel takes now, without blocking
+        if (!m_socket)
+            return;
         const qint64 waiting = m_socket->bytesToWrite();
         if (waiting > 0)
             m_writeDeadline = now() + m_config.writeTimeout + waiting * 1000 / m_config.writeMinRate;

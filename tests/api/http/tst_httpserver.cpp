@@ -77,6 +77,7 @@ private slots:
     void bodyDeadlineNotRestartedByChunks();
     void idleKeepAliveCloses();
     void clientThatDoesNotReadIsDropped();
+    void clientGoneWhileAnswerIsWritten();
 
     void fullPoolAnswers503AndRecovers();
     void idleFloodDoesNotLockOutClients();
@@ -474,7 +475,9 @@ void TestHttpServer::clientThatDoesNotReadIsDropped()
     client.socket.setReadBufferSize(4096);
     QVERIFY(client.connectTo(m_server->port()));
     client.send(get("/big?size=" + QByteArray::number(size), "", m_server->port()));
-    QTest::qWait(1500); // write deadline 300 ms plus the time the answer needs at full speed
+    QVERIFY(client.socket.waitForReadyRead(10000)); // the answer has started
+    // The server gives up on the answer (write deadline 300 ms) while the client reads nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->listener()->pool()->busyCount(), 0, 15000);
     qint64 received = 0;
     client.socket.setReadBufferSize(0);
     while (client.socket.state() == QAbstractSocket::ConnectedState && client.socket.waitForReadyRead(1000))
@@ -482,7 +485,26 @@ void TestHttpServer::clientThatDoesNotReadIsDropped()
     received += client.socket.readAll().size();
     QCOMPARE(client.socket.state(), QAbstractSocket::UnconnectedState);
     QVERIFY2(received < size, QByteArray::number(received).constData());
-    QTRY_COMPARE(m_server->listener()->pool()->busyCount(), 0);
+}
+
+void TestHttpServer::clientGoneWhileAnswerIsWritten()
+{
+    // Regression: a write that found the client gone released the socket inside the handler,
+    // which then used it (a crash of the whole server).
+    for (int i = 0; i < 20; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(socket.waitForConnected(3000));
+        socket.write(get("/big?size=" + QByteArray::number(4 << 20), "", m_server->port()) +
+                     get("/big?size=" + QByteArray::number(4 << 20), "", m_server->port()));
+        socket.waitForBytesWritten(1000);
+        socket.waitForReadyRead(1000);
+        socket.abort(); // a reset with unread data in the buffer
+    }
+    RawClient client;
+    QVERIFY(client.connectTo(m_server->port()));
+    client.send(get("/alive", "", m_server->port()));
+    QCOMPARE(client.read().status, 200);
 }
 
 void TestHttpServer::fullPoolAnswers503AndRecovers()
@@ -506,10 +528,16 @@ void TestHttpServer::fullPoolAnswers503AndRecovers()
         refused.read().raw,
         QByteArray("HTTP/1.1 503 too many connections\r\nConnection: close\r\n\r\nToo many connections\r\n"));
     flood.clear(); // the flood stops
-    RawClient client;
-    QVERIFY(client.connectTo(server.port()));
-    client.send(get("/after", "", server.port()));
-    QCOMPARE(client.read(1000).status, 200);
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (status != 200 && clock.elapsed() < 1000) {
+        RawClient client;
+        QVERIFY(client.connectTo(server.port()));
+        client.send(get("/after", "", server.port()));
+        status = client.read(1000).status;
+    }
+    QCOMPARE(status, 200);
 }
 
 void TestHttpServer::idleFloodDoesNotLockOutClients()

@@ -149,7 +149,7 @@ void HttpConnectionHandler::processInput()
         if (m_pendingOffset >= m_pending.size()) {
             m_pending = m_socket->read(readBufferSize);
             m_pendingOffset = 0;
-            if (m_pending.isEmpty())
+            if (!m_socket || m_pending.isEmpty())
                 break;
         }
         if (!m_request) {

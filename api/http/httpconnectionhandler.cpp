@@ -173,15 +173,45 @@ void HttpConnectionHandler::processInput()
         case HttpRequest::abort_broken: refuse(400, "bad request"); return;
         case HttpRequest::complete: serve(); break;
         case HttpRequest::waitForBody:
-            if (m_phase == Phase::Head) {
-                m_phase = Phase::Body;
-                m_bodyStart = now();
-            }
+            if (m_phase == Phase::Head && !startBody())
+                return;
             break;
         default: break;
         }
     }
     armTimer();
+}
+
+bool HttpConnectionHandler::startBody()
+{
+    // A request that its head already disqualifies is answered without reading its body; only
+    // the token may still come with a form body.
+    const HttpAccessPolicy::Verdict verdict =
+        m_pool->accessPolicy()->check(*m_request, m_socket->localPort());
+    if (verdict != HttpAccessPolicy::Verdict::Allowed && verdict != HttpAccessPolicy::Verdict::BadToken) {
+        HttpResponse response(m_socket);
+        response.setHeader("Connection", "close");
+        writeAccessRefusal(response, verdict);
+        m_request.reset();
+        closeGracefully();
+        return false;
+    }
+    if (m_request->getHeader("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    m_phase = Phase::Body;
+    m_bodyStart = now();
+    return true;
+}
+
+void HttpConnectionHandler::writeAccessRefusal(HttpResponse& response, HttpAccessPolicy::Verdict verdict)
+{
+    qDebug("HttpConnectionHandler: refused %s %s from %s: %s", m_request->getMethod().constData(),
+           m_request->getPath().constData(), qPrintable(m_request->getPeerAddress().toString()),
+           HttpAccessPolicy::reason(verdict).constData());
+    const int code = HttpAccessPolicy::statusCode(verdict);
+    response.setStatus(code, code == 401 ? "unauthorized" : code == 400 ? "bad request" : "forbidden");
+    response.setHeader("Content-Type", "text/plain; charset=UTF-8");
+    response.write(QByteArray::number(code) + ' ' + HttpAccessPolicy::reason(verdict) + "\r\n", true);
 }
 
 void HttpConnectionHandler::refuse(int code, const QByteArray& text)
@@ -214,13 +244,7 @@ void HttpConnectionHandler::serve()
     const std::shared_ptr<const HttpAccessPolicy> policy = m_pool->accessPolicy();
     const HttpAccessPolicy::Verdict verdict = policy->check(request, m_socket->localPort());
     if (verdict != HttpAccessPolicy::Verdict::Allowed) {
-        qDebug("HttpConnectionHandler: refused %s %s from %s: %s", request.getMethod().constData(),
-               request.getPath().constData(), qPrintable(request.getPeerAddress().toString()),
-               HttpAccessPolicy::reason(verdict).constData());
-        const int code = HttpAccessPolicy::statusCode(verdict);
-        response.setStatus(code, code == 401 ? "unauthorized" : code == 400 ? "bad request" : "forbidden");
-        response.setHeader("Content-Type", "text/plain; charset=UTF-8");
-        response.write(QByteArray::number(code) + ' ' + HttpAccessPolicy::reason(verdict) + "\r\n", true);
+        writeAccessRefusal(response, verdict);
     } else if (m_requestHandler) {
         try {
             m_requestHandler->service(request, response);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "httpaccesspolicy.h"
 #include "httpserverconfig.h"
 
 #include <QByteArray>
@@ -9,7 +10,7 @@
 #include <atomic>
 #include <memory>
 
-class HttpAccessPolicy;
+class HttpResponse;
 class HttpConnectionHandlerPool;
 class HttpRequest;
 class HttpRequestHandler;
@@ -54,6 +55,8 @@ private:
 
     void processInput();
     void serve();
+    bool startBody();
+    void writeAccessRefusal(HttpResponse& response, HttpAccessPolicy::Verdict verdict);
     void refuse(int code, const QByteArray& text);
     void closeGracefully();
     void releaseSocket();

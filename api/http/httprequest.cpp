@@ -175,6 +175,7 @@ int HttpRequest::onHeadersComplete(http_parser* parser)
     self->m_upgrade = parser->upgrade != 0;
     if (parser->method == HTTP_CONNECT || !self->checkHead())
         return self->refuse(Refusal::Broken);
+    self->decodeTarget(); // so that the head can be judged before the body is read
 
     const QByteArray contentType = self->getHeader("content-type");
     const bool multipart = contentType.toLower().startsWith("multipart/form-data");
@@ -248,13 +249,17 @@ int HttpRequest::onMessageComplete(http_parser* parser)
     return 0;
 }
 
-bool HttpRequest::decodeAfterCompletion()
+void HttpRequest::decodeTarget()
 {
     const int question = m_rawPath.indexOf('?');
     const QByteArray rawPath = question < 0 ? m_rawPath : m_rawPath.left(question);
     m_path = QByteArray::fromPercentEncoding(rawPath);
     if (question >= 0)
         decodeParameters(m_rawPath.mid(question + 1), m_parameters);
+}
+
+bool HttpRequest::decodeAfterCompletion()
+{
     if (getHeader("content-type").toLower().startsWith("application/x-www-form-urlencoded"))
         decodeParameters(m_body, m_parameters);
     for (const QByteArray& header : m_headers.values("cookie")) {

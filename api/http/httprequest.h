@@ -56,6 +56,8 @@ public:
     bool hasStarted() const { return m_started; }
 
     QByteArray getMethod() const { return m_method; }
+    // Path and query parameters are known from the end of the head on, the body's parameters,
+    // cookies and uploaded files once the request is complete.
     QByteArray getPath() const { return m_path; }       // percent-decoded, without the query
     QByteArray getRawPath() const { return m_rawPath; } // the request target as sent
     QByteArray getVersion() const { return m_version; }
@@ -104,6 +106,7 @@ private:
     int refuse(Refusal refusal);
     void storeHeader();
     bool checkHead();
+    void decodeTarget();
     bool decodeAfterCompletion();
     bool parseMultipart();
     bool addFormPart(const QByteArray& partHead, const QByteArray& content);

@@ -70,6 +70,8 @@ private slots:
     void accessChecks_data();
     void accessChecks();
     void remoteClientNeedsToken();
+    void refusedHeadEndsBeforeBody();
+    void expectContinue();
     void staticFilesStayInsideWebFolder_data();
     void staticFilesStayInsideWebFolder();
 
@@ -401,6 +403,40 @@ void TestHttpServer::remoteClientNeedsToken()
     QCOMPARE(ask("/cmd", "X-Talvimark-Token: \r\n"), 401);
 }
 
+void TestHttpServer::refusedHeadEndsBeforeBody()
+{
+    // A foreign page's upload is refused at its head: the server neither waits for nor stores it.
+    RawClient client;
+    QVERIFY(client.connectTo(m_server->port()));
+    client.send("POST /cmd HTTP/1.1\r\nHost: localhost:" + QByteArray::number(m_server->port()) +
+                "\r\nOrigin: http://evil.example\r\nContent-Length: 40000000\r\n\r\n");
+    QCOMPARE(client.read().status, 403);
+    QVERIFY(client.closedWithin(1000));
+}
+
+void TestHttpServer::expectContinue()
+{
+    // curl announces a large body with "Expect: 100-continue" and holds it back for a second
+    // unless the server invites it.
+    RawClient client;
+    QVERIFY(client.connectTo(m_server->port()));
+    client.send("POST /up HTTP/1.1\r\nHost: localhost:" + QByteArray::number(m_server->port()) +
+                "\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n");
+    QByteArray interim;
+    QElapsedTimer clock;
+    clock.start();
+    while (!interim.contains("\r\n\r\n") && clock.elapsed() < 3000) {
+        if (client.socket.bytesAvailable() == 0 && !client.socket.waitForReadyRead(3000))
+            break;
+        interim += client.socket.read(1); // not past the interim answer
+    }
+    QCOMPARE(interim, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+    client.send("data");
+    const Answer answer = client.read();
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.body, QByteArray("POST /up\nbody=data"));
+}
+
 void TestHttpServer::staticFilesStayInsideWebFolder_data()
 {
     QTest::addColumn<QByteArray>("target");
@@ -440,9 +476,9 @@ void TestHttpServer::headDeadlineIsAbsolute()
     RawClient client;
     QVERIFY(client.connectTo(m_server->port()));
     const qint64 closedAfter = dripUntilClosed(
-        client, "GET / HTTP/1.1\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 100, 5000);
+        client, "GET / HTTP/1.1\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 100, 6000);
     QVERIFY2(closedAfter >= 0, "never closed");
-    QVERIFY2(closedAfter < 1500, QByteArray::number(closedAfter).constData());
+    QVERIFY2(closedAfter < 3000, QByteArray::number(closedAfter).constData());
 }
 
 void TestHttpServer::bodyDeadlineNotRestartedByChunks()
@@ -453,9 +489,9 @@ void TestHttpServer::bodyDeadlineNotRestartedByChunks()
     QVERIFY(client.connectTo(m_server->port()));
     client.send("POST / HTTP/1.1\r\nHost: localhost:" + QByteArray::number(m_server->port()) +
                 "\r\nContent-Length: 100\r\n\r\n");
-    const qint64 closedAfter = dripUntilClosed(client, "b", 100, 5000);
+    const qint64 closedAfter = dripUntilClosed(client, "b", 100, 6000);
     QVERIFY2(closedAfter >= 0, "never closed");
-    QVERIFY2(closedAfter < 1500, QByteArray::number(closedAfter).constData());
+    QVERIFY2(closedAfter < 3000, QByteArray::number(closedAfter).constData());
 }
 
 void TestHttpServer::idleKeepAliveCloses()

@@ -291,6 +291,10 @@ void TestHttpServer::curlClient()
              QByteArray("POST /post\npayload=\nbody=payload\n200"));
     QCOMPARE(curl({"-H", "Transfer-Encoding: chunked", "--data-binary", "streamed", base + "/c"}),
              QByteArray("POST /c\nstreamed=\nbody=streamed\n200"));
+    const QByteArray head = curl({"-I", base + "/cmd"});
+    QVERIFY2(head.startsWith("HTTP/1.1 200 OK\r\n") && head.contains("\r\nContent-Length: 15\r\n") &&
+                 head.endsWith("\r\n\r\n\n200"),
+             head.constData()); // the length of the body a GET would get, and no body
     const QString upload = m_dir.filePath("upload.bin");
     QFile file(upload);
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -25,6 +25,8 @@ HttpServerConfig HttpServerConfig::fromSettings(const QSettings& settings)
     c.host = settings.value(QStringLiteral("host")).toString();
     int port = c.port;
     readNumber(settings, "port", port, 0);
+    if (port > 65535)
+        qWarning("HttpServerConfig: ignoring invalid value of \"port\"");
     c.port = port <= 65535 ? quint16(port) : 0;
     readNumber(settings, "minThreads", c.minThreads, 0);
     readNumber(settings, "maxThreads", c.maxThreads, 1);

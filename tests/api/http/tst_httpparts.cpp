@@ -4,6 +4,7 @@
 #include "api/http/httprequest.h"
 #include "api/http/httpstaticfiles.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -23,6 +24,7 @@ private slots:
     void originForWebSocket();
     void staticFiles_data();
     void staticFiles();
+    void configFromSettings();
 };
 
 namespace {
@@ -249,6 +251,29 @@ void TestHttpParts::staticFiles()
     if (!expected.isEmpty() && !expected.startsWith(':'))
         want = QFileInfo(web + '/' + expected).canonicalFilePath();
     QCOMPARE(files.resolve(path), want);
+}
+
+void TestHttpParts::configFromSettings()
+{
+    // The command server hands the listener an in-memory QSettings with text values.
+    QSettings settings(QString(), QSettings::IniFormat);
+    settings.setValue("port", 2336);
+    settings.setValue("maxRequestSize", "50000");
+    settings.setValue("readTimeout", "abc"); // unreadable: default
+    settings.setValue("maxThreads", "0");    // below the minimum: default
+    settings.setValue("bodyMinRate", " 4096 ");
+    settings.setValue("maxHeaderLines", "-5"); // below the minimum: default
+    const HttpServerConfig config = HttpServerConfig::fromSettings(settings);
+    QCOMPARE(int(config.port), 2336);
+    QCOMPARE(config.maxRequestSize, qint64(50000));
+    QCOMPARE(config.readTimeout, 10000);
+    QCOMPARE(config.maxThreads, 100);
+    QCOMPARE(config.bodyMinRate, 4096);
+    QCOMPARE(config.maxHeaderLines, 100);
+    QVERIFY(config.host.isEmpty()); // loopback
+
+    settings.setValue("port", 70000);
+    QCOMPARE(int(HttpServerConfig::fromSettings(settings).port), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHttpParts)

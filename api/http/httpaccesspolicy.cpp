@@ -4,6 +4,7 @@
 
 #include <QHostInfo>
 #include <QNetworkInterface>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -90,6 +91,13 @@ QStringList HttpAccessPolicy::machineNames()
     }
     names.removeDuplicates();
     return names;
+}
+
+QByteArray HttpAccessPolicy::generateToken()
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex();
 }
 
 bool HttpAccessPolicy::isLoopback(const QHostAddress& address)

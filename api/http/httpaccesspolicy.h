@@ -52,6 +52,8 @@ public:
     bool isOriginAllowed(const QByteArray& origin, quint16 ownPort) const;
 
     static bool isLoopback(const QHostAddress& address);
+    // A fresh per-install token: 32 bytes from the system's secure random source, in hex.
+    static QByteArray generateToken();
     // The machine's host name and every interface address.
     static QStringList machineNames();
     // Status code and text of the answer to a refused request.

@@ -2,8 +2,10 @@
 // access policy's decisions and the static file resolution.
 #include "api/http/httpaccesspolicy.h"
 #include "api/http/httprequest.h"
+#include "api/http/httpresponse.h"
 #include "api/http/httpstaticfiles.h"
 
+#include <QBuffer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -25,6 +27,10 @@ private slots:
     void staticFiles_data();
     void staticFiles();
     void configFromSettings();
+    void responseWriting_data();
+    void responseWriting();
+    void headerValuesCannotSplitTheAnswer();
+    void tokens();
 };
 
 namespace {
@@ -274,6 +280,74 @@ void TestHttpParts::configFromSettings()
 
     settings.setValue("port", 70000);
     QCOMPARE(int(HttpServerConfig::fromSettings(settings).port), 0);
+}
+
+void TestHttpParts::responseWriting_data()
+{
+    QTest::addColumn<QByteArrayList>("parts"); // the last one is written as the last part
+    QTest::addColumn<QByteArray>("connection");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("one part") << QByteArrayList{"hello"} << QByteArray()
+                              << QByteArray(
+                                     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Name: a b\r\n\r\nhello");
+    QTest::newRow("parts") << QByteArrayList{"one", "", "two"} << QByteArray()
+                           << QByteArray(
+                                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Name: a b\r\n\r\n"
+                                  "3\r\none\r\n3\r\ntwo\r\n0\r\n\r\n");
+    QTest::newRow("parts, closing")
+        << QByteArrayList{"one", "two"} << QByteArray("close")
+        << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\nX-Name: a b\r\n\r\nonetwo");
+}
+
+void TestHttpParts::responseWriting()
+{
+    QFETCH(QByteArrayList, parts);
+    QFETCH(QByteArray, connection);
+    QFETCH(QByteArray, expected);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    HttpResponse response(&out);
+    response.setHeader("X-Name", "a b");
+    if (!connection.isEmpty())
+        response.setHeader("Connection", connection);
+    for (int i = 0; i < parts.size(); ++i)
+        response.write(parts[i], i == parts.size() - 1);
+    QVERIFY(response.hasSentLastPart());
+    response.write("after the end", true);
+    QCOMPARE(out.data(), expected);
+}
+
+void TestHttpParts::headerValuesCannotSplitTheAnswer()
+{
+    // A handler copies request values (a file name, a cookie) into headers.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    HttpResponse response(&out);
+    response.setStatus(200, "OK\r\nX-Status: injected");
+    response.setHeader("Content-Disposition", "attachment; filename=\"a\r\nSet-Cookie: admin=1\"");
+    response.setHeader("X-Name\r\nX-Evil", "v");
+    HttpCookie cookie;
+    cookie.name = "session";
+    cookie.value = "abc\r\nX-Cookie: injected; Path=/";
+    response.setCookie(cookie);
+    response.write("body", true);
+    const QList<QByteArray> lines = out.data().split('\n');
+    QCOMPARE(out.data().count("\r\n\r\n"), 1);
+    for (const QByteArray& line : lines) {
+        QVERIFY2(!line.startsWith("Set-Cookie: admin") && !line.startsWith("X-Status") &&
+                     !line.startsWith("X-Evil") && !line.startsWith("X-Cookie"),
+                 line.constData());
+    }
+    QVERIFY(out.data().contains("Set-Cookie: session=abcX-Cookie: injected Path=/; Version=1\r\n"));
+}
+
+void TestHttpParts::tokens()
+{
+    const QByteArray a = HttpAccessPolicy::generateToken();
+    const QByteArray b = HttpAccessPolicy::generateToken();
+    QCOMPARE(a.size(), 64);
+    QVERIFY(a != b);
+    QVERIFY(!QByteArray::fromHex(a).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHttpParts)

@@ -211,7 +211,9 @@ int HttpRequest::onHeadersComplete(http_parser* parser)
             return self->refuse(Refusal::Broken);
         }
     } else if (self->m_expectedBodySize > 0) {
-        self->m_body.reserve(int(self->m_expectedBodySize));
+        // Only what a client announces, not what it sends: a bounded reservation, so that many
+        // connections announcing large bodies and sending nothing cost little memory.
+        self->m_body.reserve(int(qMin<qint64>(self->m_expectedBodySize, 1 << 20)));
     }
     self->m_status = waitForBody;
     return 0;

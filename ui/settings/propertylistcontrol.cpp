@@ -53,32 +53,35 @@ void PropertyListControl::watch(NTSettings* settings)
     connect(settings, &AbstractSettings::propertyChanged, this, &PropertyListControl::checkVisibility);
 }
 
-bool PropertyListControl::addProperty(NTSettings* settings, const QString& name)
+bool PropertyListControl::addProperty(NTSettings* settings, const QString& name, const QString& caption,
+                                      const QString& icon)
 {
     MetaDescription* d = settings ? settings->metaDescription(name) : nullptr;
     if (!d || !d->isVisible())
         return false;
     watch(settings);
-    const bool added = addPropertyToLayout(d);
+    const bool added = addPropertyToLayout(d, caption, icon);
     checkVisibility();
     return added;
 }
 
-bool PropertyListControl::addPropertyToLayout(MetaDescription* d)
+bool PropertyListControl::addPropertyToLayout(MetaDescription* d, const QString& caption, const QString& iconPath)
 {
     if (!d || !d->isVisible() || m_descriptions.contains(d->getName()))
         return false;
-    auto* label = new QLabel(QCoreApplication::translate("Generic", d->getDisplayName().toUtf8().constData()));
+    const QString name = caption.isEmpty() ? d->getDisplayName() : caption;
+    const QString iconFile = iconPath.isEmpty() ? d->getIcon() : iconPath;
+    auto* label = new QLabel(QCoreApplication::translate("Generic", name.toUtf8().constData()));
     label->setObjectName(QStringLiteral("propertyHeaderLabel"));
     if (!d->getDescription().isEmpty())
         label->setToolTip(MetaDescription::translated(d->getDescription()));
     QWidget* header = label;
-    if (!d->getIcon().isEmpty()) {
+    if (!iconFile.isEmpty()) {
         header = new QWidget;
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel;
-        icon->setPixmap(QIcon(d->getIcon()).pixmap(16, 16));
+        icon->setPixmap(QIcon(iconFile).pixmap(16, 16));
         icon->setFixedSize(16, 16);
         row->addWidget(icon);
         row->addWidget(label, 1);
@@ -99,8 +102,19 @@ int PropertyListControl::visiblePropertyCount() const
     return n;
 }
 
+void PropertyListControl::setBindingsIgnored(bool ignored)
+{
+    m_bindingsIgnored = ignored;
+    if (ignored)
+        showItems(propertyNames());
+    else
+        checkVisibility();
+}
+
 void PropertyListControl::checkVisibility(const QString& changedName)
 {
+    if (m_bindingsIgnored)
+        return;
     bool touched = changedName.isEmpty();
     for (auto it = m_descriptions.constBegin(); it != m_descriptions.constEnd(); ++it) {
         const MetaDescription* d = it.value();

@@ -19,9 +19,15 @@ public:
     PropertyListControl(NTSettings* settings, const QString& category, QWidget* parent = nullptr);
 
     // Adds one row; false when the property is unknown or marked NotVisible.
-    bool addProperty(NTSettings* settings, const QString& name);
-    bool addPropertyToLayout(MetaDescription* description);
+    // `caption` and `icon` replace the property's display name and icon when given.
+    bool addProperty(NTSettings* settings, const QString& name, const QString& caption = QString(),
+                     const QString& icon = QString());
+    bool addPropertyToLayout(MetaDescription* description, const QString& caption = QString(),
+                             const QString& icon = QString());
     int visiblePropertyCount() const;
+    // Rows placed outside the settings page (the trace view's scale rows) are shown whatever
+    // their bindings say; their owner decides.
+    void setBindingsIgnored(bool ignored);
     BasePropertyView* editor(const QString& name) const { return getWidgetInfo(name).editor; }
 
 public slots:
@@ -37,4 +43,5 @@ private:
     QVector<QPointer<NTSettings>> m_watched;
     QHash<QString, MetaDescription*> m_descriptions;
     int m_lastVisibleCount = -1;
+    bool m_bindingsIgnored = false;
 };

@@ -169,6 +169,12 @@ void SignalGraphic::setShowChannelNames(bool on)
     redrawBackground();
 }
 
+void SignalGraphic::setAnnotationsVisible(bool on)
+{
+    m_annotationsVisible = on;
+    update();
+}
+
 int SignalGraphic::pendingCount(int channel) const
 {
     if (channel < 0 || size_t(channel) >= m_pending.size())
@@ -424,7 +430,7 @@ void SignalGraphic::paintEvent(QPaintEvent* event)
             p.fillRect(r, m_background);
         else
             p.drawImage(r, trace, r);
-        if (m_hasAnnotations)
+        if (m_hasAnnotations && m_annotationsVisible)
             p.drawImage(r, m_annotations, r);
         if (m_hasOverlay)
             p.drawImage(r, m_overlay, r);
@@ -437,7 +443,7 @@ QImage SignalGraphic::composedImage() const
     if (out.isNull())
         return out;
     QPainter p(&out);
-    if (m_hasAnnotations)
+    if (m_hasAnnotations && m_annotationsVisible)
         p.drawImage(0, 0, m_annotations);
     if (m_hasOverlay)
         p.drawImage(0, 0, m_overlay);
@@ -488,6 +494,8 @@ void SignalGraphic::drawAnnotationMarker(QImage& image, const QString& text, dou
 
 void SignalGraphic::addAnnotation(const QString& text)
 {
+    if (!m_annotationsVisible)
+        return;
     drawAnnotationMarker(m_trace, text, m_sweepX);
     update(QRect(int(m_sweepX) - 110, 0, 112, height()));
 }

@@ -44,6 +44,8 @@ public:
     void setFrozen(bool on);
     void setBackgroundColor(const QColor& colour);
     void setShowChannelNames(bool on);
+    // Hides the annotation markers (those at recorded times, and new ones at the sweep).
+    void setAnnotationsVisible(bool on);
 
     QStringList channels() const { return m_channels; }
     QStringList visibleChannels() const { return m_visibleChannels; }
@@ -127,6 +129,7 @@ private:
     QImage m_snapshot;    // the trace when frozen
     bool m_hasAnnotations = false;
     bool m_hasOverlay = false;
+    bool m_annotationsVisible = true;
     QColor m_background = Qt::white;
 
     bool m_pressed = false;

@@ -108,8 +108,9 @@ int main(int argc, char** argv)
         for (int c = 0; c < channels; ++c) {
             block[c].resize(n);
             for (int i = 0; i < n; ++i)
-                block[c][i] = float(40.0 * std::sin(2 * M_PI * (8.0 + c * 0.5) * double(sampleIndex + i) / rate)) +
-                              noise(random);
+                block[c][i] =
+                    float(40.0 * std::sin(2 * M_PI * (8.0 + c * 0.5) * double(sampleIndex + i) / rate)) +
+                    noise(random);
         }
         sampleIndex += n;
         for (SignalGraphic* v : views)

@@ -70,29 +70,52 @@ void TestPropertyEditor::rules_data()
     QTest::addColumn<bool>("isEnum");
     QTest::addColumn<QString>("editor");
     QTest::addColumn<int>("span");
-    QTest::newRow("file picker") << "QString" << "PickFile:*.edf *.bdf" << false << "SpecialPropertyView" << 2;
-    QTest::newRow("folder picker, any case") << "QString" << "pickfolder" << false << "SpecialPropertyView" << 2;
-    QTest::newRow("multiline") << "QString" << "Multiline" << false << "MultilinePropertyView" << 2;
-    QTest::newRow("hint before enum") << "Language" << "Multiline" << true << "MultilinePropertyView" << 2;
-    QTest::newRow("slider") << "int" << "slider" << false << "SliderPropertyView" << 1;
-    QTest::newRow("slider must equal") << "int" << "SliderX" << false << "IntPropertyView" << 1;
-    QTest::newRow("enum string list") << "int" << "EnumStringList" << false << "EnumStringListPropertyView" << 1;
-    QTest::newRow("string list on text") << "QString" << "StringList" << false << "EnumStringListPropertyView" << 1;
-    QTest::newRow("string list needs text") << "int" << "StringList" << false << "IntPropertyView" << 1;
-    QTest::newRow("range") << "QString" << "Range" << false << "DualDoubleSpinBox" << 1;
-    QTest::newRow("enum") << "TalvimarkLanguage" << "" << true << "EnumPropertyView" << 1;
-    QTest::newRow("point f") << "QPointF" << "" << false << "DualDoubleSpinBox" << 1;
-    QTest::newRow("point") << "QPoint" << "" << false << "DualDoubleSpinBox" << 1;
-    QTest::newRow("bool") << "bool" << "" << false << "BoolPropertyView" << 1;
-    QTest::newRow("int") << "int" << "" << false << "IntPropertyView" << 1;
-    QTest::newRow("qint64 contains int") << "qint64" << "" << false << "IntPropertyView" << 1;
-    QTest::newRow("date") << "QDate" << "" << false << "DatePropertyView" << 1;
-    QTest::newRow("date-time") << "QDateTime" << "" << false << "DatePropertyView" << 1;
-    QTest::newRow("float") << "float" << "" << false << "DoublePropertyView" << 1;
-    QTest::newRow("double") << "double" << "" << false << "DoublePropertyView" << 1;
-    QTest::newRow("colour") << "QColor" << "" << false << "ColorPropertyView" << 1;
-    QTest::newRow("string spans two") << "QString" << "" << false << "StringPropertyView" << 2;
-    QTest::newRow("unknown hint falls through") << "double" << "Fancy" << false << "DoublePropertyView" << 1;
+    QTest::newRow("file picker") << "QString"
+                                 << "PickFile:*.edf *.bdf" << false << "SpecialPropertyView" << 2;
+    QTest::newRow("folder picker, any case") << "QString"
+                                             << "pickfolder" << false << "SpecialPropertyView" << 2;
+    QTest::newRow("multiline") << "QString"
+                               << "Multiline" << false << "MultilinePropertyView" << 2;
+    QTest::newRow("hint before enum") << "Language"
+                                      << "Multiline" << true << "MultilinePropertyView" << 2;
+    QTest::newRow("slider") << "int"
+                            << "slider" << false << "SliderPropertyView" << 1;
+    QTest::newRow("slider must equal") << "int"
+                                       << "SliderX" << false << "IntPropertyView" << 1;
+    QTest::newRow("enum string list") << "int"
+                                      << "EnumStringList" << false << "EnumStringListPropertyView" << 1;
+    QTest::newRow("string list on text") << "QString"
+                                         << "StringList" << false << "EnumStringListPropertyView" << 1;
+    QTest::newRow("string list needs text") << "int"
+                                            << "StringList" << false << "IntPropertyView" << 1;
+    QTest::newRow("range") << "QString"
+                           << "Range" << false << "DualDoubleSpinBox" << 1;
+    QTest::newRow("enum") << "TalvimarkLanguage"
+                          << "" << true << "EnumPropertyView" << 1;
+    QTest::newRow("point f") << "QPointF"
+                             << "" << false << "DualDoubleSpinBox" << 1;
+    QTest::newRow("point") << "QPoint"
+                           << "" << false << "DualDoubleSpinBox" << 1;
+    QTest::newRow("bool") << "bool"
+                          << "" << false << "BoolPropertyView" << 1;
+    QTest::newRow("int") << "int"
+                         << "" << false << "IntPropertyView" << 1;
+    QTest::newRow("qint64 contains int") << "qint64"
+                                         << "" << false << "IntPropertyView" << 1;
+    QTest::newRow("date") << "QDate"
+                          << "" << false << "DatePropertyView" << 1;
+    QTest::newRow("date-time") << "QDateTime"
+                               << "" << false << "DatePropertyView" << 1;
+    QTest::newRow("float") << "float"
+                           << "" << false << "DoublePropertyView" << 1;
+    QTest::newRow("double") << "double"
+                            << "" << false << "DoublePropertyView" << 1;
+    QTest::newRow("colour") << "QColor"
+                            << "" << false << "ColorPropertyView" << 1;
+    QTest::newRow("string spans two") << "QString"
+                                      << "" << false << "StringPropertyView" << 2;
+    QTest::newRow("unknown hint falls through") << "double"
+                                                << "Fancy" << false << "DoublePropertyView" << 1;
 }
 
 void TestPropertyEditor::rules()
@@ -112,17 +135,28 @@ void TestPropertyEditor::bindingValues_data()
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("holds");
-    QTest::newRow("equal") << "true" << "true" << true;
-    QTest::newRow("differs") << "false" << "true" << false;
-    QTest::newRow("negated, differs") << "Sine" << "!Random" << true;
-    QTest::newRow("negated, equal") << "Random" << "!Random" << false;
-    QTest::newRow("both excluded: first") << "Random" << "!Random|!ECG" << false;
-    QTest::newRow("both excluded: second") << "ECG" << "!Random|!ECG" << false;
-    QTest::newRow("both excluded: other") << "Saw" << "!Random|!ECG" << true;
-    QTest::newRow("either: first") << "DoubleSine" << "DoubleSine|ModulatedSine" << true;
-    QTest::newRow("either: second") << "ModulatedSine" << "DoubleSine|ModulatedSine" << true;
-    QTest::newRow("either: neither") << "Sine" << "DoubleSine|ModulatedSine" << false;
-    QTest::newRow("joined by &&") << "ECG" << "!Random&&!ECG" << false;
+    QTest::newRow("equal") << "true"
+                           << "true" << true;
+    QTest::newRow("differs") << "false"
+                             << "true" << false;
+    QTest::newRow("negated, differs") << "Sine"
+                                      << "!Random" << true;
+    QTest::newRow("negated, equal") << "Random"
+                                    << "!Random" << false;
+    QTest::newRow("both excluded: first") << "Random"
+                                          << "!Random|!ECG" << false;
+    QTest::newRow("both excluded: second") << "ECG"
+                                           << "!Random|!ECG" << false;
+    QTest::newRow("both excluded: other") << "Saw"
+                                          << "!Random|!ECG" << true;
+    QTest::newRow("either: first") << "DoubleSine"
+                                   << "DoubleSine|ModulatedSine" << true;
+    QTest::newRow("either: second") << "ModulatedSine"
+                                    << "DoubleSine|ModulatedSine" << true;
+    QTest::newRow("either: neither") << "Sine"
+                                     << "DoubleSine|ModulatedSine" << false;
+    QTest::newRow("joined by &&") << "ECG"
+                                  << "!Random&&!ECG" << false;
 }
 
 void TestPropertyEditor::bindingValues()
@@ -137,21 +171,24 @@ void TestPropertyEditor::editorsForDeclaredTypes()
 {
     TalvimarkSettings app;
     QWidget host;
-    std::unique_ptr<BasePropertyView> hpf(PropertyViewFactory::getPropertyView(app.metaDescription("HPF"), &host));
+    std::unique_ptr<BasePropertyView> hpf(
+        PropertyViewFactory::getPropertyView(app.metaDescription("HPF"), &host));
     auto* dv = qobject_cast<DoublePropertyView*>(hpf.get());
     QVERIFY(dv);
     QCOMPARE(dv->spinBox()->decimals(), 1); // Precision=1
     QCOMPARE(dv->editor()->suggestions().size(), 7);
     QCOMPARE(dv->spinBox()->maximum(), 100.0);
 
-    std::unique_ptr<BasePropertyView> lang(PropertyViewFactory::getPropertyView(app.metaDescription("Language"), &host));
+    std::unique_ptr<BasePropertyView> lang(
+        PropertyViewFactory::getPropertyView(app.metaDescription("Language"), &host));
     auto* ev = qobject_cast<EnumPropertyView*>(lang.get());
     QVERIFY(ev);
     QCOMPARE(ev->comboBox()->count(), 2);
     QCOMPARE(ev->comboBox()->currentData().toString(), QStringLiteral("ru_RU"));
 
     VirtualDevicesSettings virt;
-    std::unique_ptr<BasePropertyView> edf(PropertyViewFactory::getPropertyView(virt.metaDescription("EDFPath"), &host));
+    std::unique_ptr<BasePropertyView> edf(
+        PropertyViewFactory::getPropertyView(virt.metaDescription("EDFPath"), &host));
     auto* sv = qobject_cast<SpecialPropertyView*>(edf.get());
     QVERIFY(sv);
     QCOMPARE(sv->fileFilter(), QStringLiteral("(*.edf *.bdf)"));
@@ -241,7 +278,8 @@ void TestPropertyEditor::advancedSettingsShowsDataProcessingTab()
     QVERIFY(!common->isItemShown("MultipleDevices"));
     QVERIFY(common->getWidgetInfo("FavoriteDevice").row < 0); // NotVisible: no row at all
 
-    QSignalSpy visibility(tabs.listControl("2.DataProcessing"), &PropertyListControl::propertyVisibilityChanged);
+    QSignalSpy visibility(tabs.listControl("2.DataProcessing"),
+                          &PropertyListControl::propertyVisibilityChanged);
     app.setAdvancedSettings(true);
     QVERIFY(tabs.isCategoryShown("2.DataProcessing"));
     QVERIFY(tabs.listControl("2.DataProcessing")->isItemShown("HPF"));

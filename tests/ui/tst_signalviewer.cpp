@@ -37,7 +37,10 @@ void TestSignalViewer::settingsReachTheGraphic()
     // The rows are offered although "AdvancedSettings" (their binding on the settings page) is off.
     QVERIFY(!settings.getAdvancedSettings());
     QVERIFY(viewer.scaleRows()->isItemShown("VisualXSeconds"));
-    QCOMPARE(viewer.scaleRows()->getWidgetInfo("VisualXSeconds").header->findChild<QLabel*>("propertyHeaderLabel")->text(),
+    QCOMPARE(viewer.scaleRows()
+                 ->getWidgetInfo("VisualXSeconds")
+                 .header->findChild<QLabel*>("propertyHeaderLabel")
+                 ->text(),
              QStringLiteral("Horizontal scale"));
 }
 

@@ -43,8 +43,9 @@ void ChannelStatusView::setChannels(const QStringList& names)
 void ChannelStatusView::setQuality(const QVector<double>& percent)
 {
     for (int i = 0; i < m_quality.size(); ++i) {
-        const double v = i < percent.size() && std::isfinite(percent.at(i)) ? std::clamp(percent.at(i), 0.0, 100.0)
-                                                                             : qQNaN();
+        const double v = i < percent.size() && std::isfinite(percent.at(i))
+                             ? std::clamp(percent.at(i), 0.0, 100.0)
+                             : qQNaN();
         const bool same = (std::isnan(v) && std::isnan(m_quality.at(i))) || v == m_quality.at(i);
         if (!same) {
             m_quality[i] = v;
@@ -71,11 +72,13 @@ void ChannelStatusView::drawContent(QPainter& p, const QRect& plot)
         p.setPen(QColor(0x333333));
         p.drawText(QRect(row.left(), row.top(), nameWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    m_channels.at(c));
-        const QRect track(row.left() + nameWidth, row.top() + 2, row.width() - nameWidth - 44, row.height() - 4);
+        const QRect track(row.left() + nameWidth, row.top() + 2, row.width() - nameWidth - 44,
+                          row.height() - 4);
         p.fillRect(track, QColor(0xeeeeee));
         const double q = c < m_quality.size() ? m_quality.at(c) : qQNaN();
         if (std::isfinite(q))
-            p.fillRect(QRectF(track.left(), track.top(), track.width() * q / 100.0, track.height()), qualityColour(q));
+            p.fillRect(QRectF(track.left(), track.top(), track.width() * q / 100.0, track.height()),
+                       qualityColour(q));
         p.drawText(QRect(track.right() + 4, row.top(), 40, row.height()), Qt::AlignRight | Qt::AlignVCenter,
                    std::isfinite(q) ? QString::number(q, 'f', 0) + QLatin1Char('%') : QStringLiteral("–"));
     }
@@ -86,8 +89,10 @@ void ChannelStatusView::drawContent(QPainter& p, const QRect& plot)
     p.drawRect(body);
     p.fillRect(QRect(body.right() + 1, body.top() + 3, 2, body.height() - 6), QColor(0x666666));
     if (m_battery >= 0)
-        p.fillRect(QRectF(body.left() + 1, body.top() + 1, (body.width() - 1) * m_battery / 100.0, body.height() - 1),
+        p.fillRect(QRectF(body.left() + 1, body.top() + 1, (body.width() - 1) * m_battery / 100.0,
+                          body.height() - 1),
                    m_battery < 20 ? QColor(0xcc4444) : QColor(0x44aa55));
     p.drawText(QRect(body.right() + 4, b.top(), b.width() - body.width() - 4, b.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, m_battery >= 0 ? QString::number(m_battery) + QLatin1Char('%') : "–");
+               Qt::AlignLeft | Qt::AlignVCenter,
+               m_battery >= 0 ? QString::number(m_battery) + QLatin1Char('%') : "–");
 }

@@ -49,9 +49,11 @@ void CustomValuesView::drawContent(QPainter& p, const QRect& plot)
     for (int i = 0; i < m_names.size(); ++i) {
         const QRect row = rowRect(i);
         p.setPen(QColor(0x333333));
-        p.drawText(QRect(row.left(), row.top(), nameWidth - 4, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(row.left(), row.top(), nameWidth - 4, row.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(m_names.at(i), Qt::ElideRight, nameWidth - 4));
-        const QRect track(row.left() + nameWidth, row.top() + 2, row.width() - nameWidth - 60, row.height() - 4);
+        const QRect track(row.left() + nameWidth, row.top() + 2, row.width() - nameWidth - 60,
+                          row.height() - 4);
         p.fillRect(track, QColor(0xeeeeee));
         const double v = m_values.value(i, qQNaN());
         if (std::isfinite(v))

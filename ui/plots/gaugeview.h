@@ -13,7 +13,8 @@ class GaugeView : public PlotWidget
 {
     Q_OBJECT
 public:
-    explicit GaugeView(const QString& title, const QColor& colour, int historyLength = 300, QWidget* parent = nullptr);
+    explicit GaugeView(const QString& title, const QColor& colour, int historyLength = 300,
+                       QWidget* parent = nullptr);
     double value() const { return m_value; }
     bool hasValue() const { return m_hasValue; }
     const HistoryBuffer& history() const { return m_history; }

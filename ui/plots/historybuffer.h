@@ -25,7 +25,10 @@ public:
     int size() const { return int(m_size); }
     int capacity() const { return int(m_values.size()); }
     // i = 0 is the oldest value kept.
-    double at(int i) const { return m_values[(m_next + m_values.size() - m_size + std::size_t(i)) % m_values.size()]; }
+    double at(int i) const
+    {
+        return m_values[(m_next + m_values.size() - m_size + std::size_t(i)) % m_values.size()];
+    }
     double last() const { return m_size ? at(int(m_size) - 1) : 0.0; }
 
 private:

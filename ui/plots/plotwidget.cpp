@@ -54,10 +54,12 @@ void PlotWidget::drawAxes(QPainter& p, const QRect& plot, const PlotScale& x, co
             p.setPen(grid);
             p.drawLine(QLineF(px, plot.top(), px, plot.bottom()));
             p.setPen(text);
-            p.drawText(QRectF(px - 30, plot.bottom() + 2, 60, h), Qt::AlignHCenter | Qt::AlignTop, tickText(v));
+            p.drawText(QRectF(px - 30, plot.bottom() + 2, 60, h), Qt::AlignHCenter | Qt::AlignTop,
+                       tickText(v));
         }
         if (!xUnit.isEmpty())
-            p.drawText(QRectF(plot.right() - 60, plot.bottom() + 2, 60, h), Qt::AlignRight | Qt::AlignTop, xUnit);
+            p.drawText(QRectF(plot.right() - 60, plot.bottom() + 2, 60, h), Qt::AlignRight | Qt::AlignTop,
+                       xUnit);
     }
     if (yTicks > 0) {
         for (double v : PlotScale::niceTicks(y.low(), y.high(), yTicks)) {
@@ -65,10 +67,12 @@ void PlotWidget::drawAxes(QPainter& p, const QRect& plot, const PlotScale& x, co
             p.setPen(grid);
             p.drawLine(QLineF(plot.left(), py, plot.right(), py));
             p.setPen(text);
-            p.drawText(QRectF(0, py - h / 2.0, plot.left() - 4, h), Qt::AlignRight | Qt::AlignVCenter, tickText(v));
+            p.drawText(QRectF(0, py - h / 2.0, plot.left() - 4, h), Qt::AlignRight | Qt::AlignVCenter,
+                       tickText(v));
         }
         if (!yUnit.isEmpty())
-            p.drawText(QRectF(0, plot.top() - h - 2, plot.left() + 40, h), Qt::AlignLeft | Qt::AlignBottom, yUnit);
+            p.drawText(QRectF(0, plot.top() - h - 2, plot.left() + 40, h), Qt::AlignLeft | Qt::AlignBottom,
+                       yUnit);
     }
     p.setPen(QColor(0xb0b0b0));
     p.drawRect(plot.adjusted(0, 0, -1, -1));

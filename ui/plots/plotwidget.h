@@ -27,8 +27,9 @@ public:
 
     // Draws axes and grid for the two scales: vertical lines at the x ticks, horizontal at the
     // y ticks, labelled in the margins.
-    static void drawAxes(QPainter& painter, const QRect& plot, const PlotScale& x, const PlotScale& y, int xTicks,
-                         int yTicks, const QString& xUnit = QString(), const QString& yUnit = QString());
+    static void drawAxes(QPainter& painter, const QRect& plot, const PlotScale& x, const PlotScale& y,
+                         int xTicks, int yTicks, const QString& xUnit = QString(),
+                         const QString& yUnit = QString());
     static QString tickText(double value);
 
 protected:

@@ -22,7 +22,8 @@ int RhythmHistoryView::frameCount() const
 
 double RhythmHistoryView::shareAt(int rhythm, int frame) const
 {
-    if (rhythm < 0 || size_t(rhythm) >= m_history.size() || frame < 0 || frame >= m_history[size_t(rhythm)].size())
+    if (rhythm < 0 || size_t(rhythm) >= m_history.size() || frame < 0 ||
+        frame >= m_history[size_t(rhythm)].size())
         return 0.0;
     return m_history[size_t(rhythm)].at(frame);
 }

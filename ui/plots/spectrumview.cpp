@@ -94,8 +94,8 @@ void SpectrumView::drawBackground(QPainter& p, const QRect& plot)
         }
         drawAxes(p, panel, x, y, 4, 3);
         p.setPen(QColor(0x333333));
-        p.drawText(QRect(panel.left() + 4, panel.top() - 14, panel.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
-                   m_channels.at(c));
+        p.drawText(QRect(panel.left() + 4, panel.top() - 14, panel.width(), 14),
+                   Qt::AlignLeft | Qt::AlignVCenter, m_channels.at(c));
     }
 }
 

@@ -4,7 +4,8 @@
 
 #include <QGridLayout>
 
-BasePropertyListWidget::BasePropertyListWidget(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this))
+BasePropertyListWidget::BasePropertyListWidget(QWidget* parent)
+    : QWidget(parent), m_grid(new QGridLayout(this))
 {
     m_grid->setColumnStretch(1, 1);
     m_grid->setVerticalSpacing(4);
@@ -12,7 +13,8 @@ BasePropertyListWidget::BasePropertyListWidget(QWidget* parent) : QWidget(parent
 
 BasePropertyListWidget::~BasePropertyListWidget() = default;
 
-void BasePropertyListWidget::addRow(const QString& name, QWidget* header, BasePropertyView* editor, int columnSpan)
+void BasePropertyListWidget::addRow(const QString& name, QWidget* header, BasePropertyView* editor,
+                                    int columnSpan)
 {
     const int row = m_rows.size();
     m_grid->addWidget(header, row, 0);

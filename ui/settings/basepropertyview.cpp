@@ -2,12 +2,15 @@
 
 #include "infra/settings/metadescription.h"
 
+#include "ui/uiresources.h"
+
 #include <QHBoxLayout>
 #include <QToolButton>
 
 BasePropertyView::BasePropertyView(MetaDescription* description, QWidget* parent)
     : QWidget(parent), m_description(description)
 {
+    UiResources::ensureLoaded();
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 5, 0);
     m_layout->setSpacing(4);
@@ -17,9 +20,11 @@ BasePropertyView::BasePropertyView(MetaDescription* description, QWidget* parent
     m_defaultButton->setAutoRaise(true);
     m_layout->addWidget(m_defaultButton);
     if (m_description) {
-        m_defaultButton->setToolTip(tr("Set default to") + QLatin1Char(' ') + m_description->getDefaultText());
+        m_defaultButton->setToolTip(tr("Set default to") + QLatin1Char(' ') +
+                                    m_description->getDefaultText());
         connect(m_defaultButton, &QToolButton::clicked, this, &BasePropertyView::restoreDefault);
-        connect(m_description, &AbstractMetaDescription::valueChanged, this, &BasePropertyView::metaValueChanged);
+        connect(m_description, &AbstractMetaDescription::valueChanged, this,
+                &BasePropertyView::metaValueChanged);
     }
     setDefaultButtonVisible(true);
 }

@@ -9,7 +9,8 @@ DatePropertyView::DatePropertyView(MetaDescription* d, QWidget* parent)
       m_withTime(d->getTypeName().contains(QLatin1String("QDateTime"), Qt::CaseInsensitive))
 {
     m_edit->setCalendarPopup(true);
-    m_edit->setDisplayFormat(m_withTime ? QStringLiteral("yyyy.MM.dd hh:mm:ss") : QStringLiteral("yyyy.MM.dd"));
+    m_edit->setDisplayFormat(m_withTime ? QStringLiteral("yyyy.MM.dd hh:mm:ss")
+                                        : QStringLiteral("yyyy.MM.dd"));
     setEditor(m_edit);
     connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
         if (m_withTime)

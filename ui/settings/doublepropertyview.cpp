@@ -22,7 +22,8 @@ DoublePropertyView::DoublePropertyView(MetaDescription* d, QWidget* parent)
     spin->setKeyboardTracking(false);
     m_editor->setSuggestions(d->getSuggestions());
     setEditor(m_editor);
-    connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this](double v) { writeValue(v); });
+    connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            [this](double v) { writeValue(v); });
     showCurrentValue();
 }
 

@@ -6,7 +6,8 @@
 #include <QToolButton>
 
 DoubleSpinBoxWithSuggestions::DoubleSpinBoxWithSuggestions(QWidget* parent)
-    : QWidget(parent), m_spin(new QDoubleSpinBox(this)), m_button(new QToolButton(this)), m_menu(new QMenu(this))
+    : QWidget(parent), m_spin(new QDoubleSpinBox(this)), m_button(new QToolButton(this)),
+      m_menu(new QMenu(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -39,10 +39,22 @@ void DualDoubleSpinBox::showValue(const QVariant& value)
     double a = 0;
     double b = 0;
     switch (value.userType()) {
-    case QMetaType::QSize: a = value.toSize().width(); b = value.toSize().height(); break;
-    case QMetaType::QSizeF: a = value.toSizeF().width(); b = value.toSizeF().height(); break;
-    case QMetaType::QPoint: a = value.toPoint().x(); b = value.toPoint().y(); break;
-    case QMetaType::QPointF: a = value.toPointF().x(); b = value.toPointF().y(); break;
+    case QMetaType::QSize:
+        a = value.toSize().width();
+        b = value.toSize().height();
+        break;
+    case QMetaType::QSizeF:
+        a = value.toSizeF().width();
+        b = value.toSizeF().height();
+        break;
+    case QMetaType::QPoint:
+        a = value.toPoint().x();
+        b = value.toPoint().y();
+        break;
+    case QMetaType::QPointF:
+        a = value.toPointF().x();
+        b = value.toPointF().y();
+        break;
     default: MetaDescription::parsePointOrSize(value.toString(), &a, &b); break;
     }
     m_first->setValue(a);

@@ -3,7 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-PropertyEditorRules::Choice PropertyEditorRules::choose(const QString& typeName, const QString& hint, bool isEnum)
+PropertyEditorRules::Choice PropertyEditorRules::choose(const QString& typeName, const QString& hint,
+                                                        bool isEnum)
 {
     const Qt::CaseSensitivity ci = Qt::CaseInsensitive;
     if (!hint.isEmpty()) {
@@ -15,7 +16,8 @@ PropertyEditorRules::Choice PropertyEditorRules::choose(const QString& typeName,
             return {Kind::Slider, 1};
         if (hint.compare(QLatin1String("EnumStringList"), ci) == 0)
             return {Kind::EnumStringList, 1};
-        if (typeName.compare(QLatin1String("QString"), ci) == 0 && hint.compare(QLatin1String("StringList"), ci) == 0)
+        if (typeName.compare(QLatin1String("QString"), ci) == 0 &&
+            hint.compare(QLatin1String("StringList"), ci) == 0)
             return {Kind::EnumStringList, 1};
         if (hint.compare(QLatin1String("Range"), ci) == 0)
             return {Kind::DualRange, 1};

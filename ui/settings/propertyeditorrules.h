@@ -50,5 +50,6 @@ public:
         QString value;
     };
     // All bindings must hold; `lookup` gives a property's current text value.
-    static bool visible(const QVector<Binding>& bindings, const std::function<QString(const QString&)>& lookup);
+    static bool visible(const QVector<Binding>& bindings,
+                        const std::function<QString(const QString&)>& lookup);
 };

@@ -7,6 +7,8 @@
 #include "ui/settings/propertyeditorrules.h"
 #include "ui/settings/propertyviewfactory.h"
 
+#include "ui/uiresources.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -26,19 +28,24 @@ QVector<PropertyEditorRules::Binding> bindingsOf(const MetaDescription* d)
 
 } // namespace
 
-PropertyListControl::PropertyListControl(QWidget* parent) : BasePropertyListWidget(parent) {}
+PropertyListControl::PropertyListControl(QWidget* parent) : BasePropertyListWidget(parent)
+{
+    UiResources::ensureLoaded();
+}
 
 PropertyListControl::PropertyListControl(NTSettings* settings, const QString& category, QWidget* parent)
     : BasePropertyListWidget(parent)
 {
+    UiResources::ensureLoaded();
     QVector<MetaDescription*> items;
     for (AbstractMetaDescription* a : settings->metaDescriptor()->items()) {
         auto* d = qobject_cast<MetaDescription*>(a);
         if (d && d->isVisible() && d->getCategory() == category)
             items.append(d);
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const MetaDescription* a, const MetaDescription* b) { return a->getPriority() < b->getPriority(); });
+    std::stable_sort(items.begin(), items.end(), [](const MetaDescription* a, const MetaDescription* b) {
+        return a->getPriority() < b->getPriority();
+    });
     for (MetaDescription* d : items)
         addPropertyToLayout(d);
     watch(settings);
@@ -65,7 +72,8 @@ bool PropertyListControl::addProperty(NTSettings* settings, const QString& name,
     return added;
 }
 
-bool PropertyListControl::addPropertyToLayout(MetaDescription* d, const QString& caption, const QString& iconPath)
+bool PropertyListControl::addPropertyToLayout(MetaDescription* d, const QString& caption,
+                                              const QString& iconPath)
 {
     if (!d || !d->isVisible() || m_descriptions.contains(d->getName()))
         return false;
@@ -121,9 +129,9 @@ void PropertyListControl::checkVisibility(const QString& changedName)
         const QVector<PropertyEditorRules::Binding> bindings = bindingsOf(d);
         if (bindings.isEmpty())
             continue;
-        const bool depends = std::any_of(bindings.begin(), bindings.end(), [&](const PropertyEditorRules::Binding& b) {
-            return b.property == changedName;
-        });
+        const bool depends =
+            std::any_of(bindings.begin(), bindings.end(),
+                        [&](const PropertyEditorRules::Binding& b) { return b.property == changedName; });
         if (!changedName.isEmpty() && !depends)
             continue;
         touched = true;

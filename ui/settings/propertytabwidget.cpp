@@ -45,7 +45,8 @@ PropertyTabWidget::PropertyTabWidget(NTSettings* settings, QWidget* parent) : QT
         tabBar()->setTabData(index, category);
         m_lists.insert(category, list);
         m_categories << category;
-        connect(list, &PropertyListControl::propertyVisibilityChanged, this, [this, list] { updateTab(list); });
+        connect(list, &PropertyListControl::propertyVisibilityChanged, this,
+                [this, list] { updateTab(list); });
         updateTab(list);
     }
 }

@@ -36,9 +36,8 @@ BasePropertyView* PropertyViewFactory::getPropertyView(MetaDescription* d, QWidg
     case Kind::Enum: return new EnumPropertyView(d, parent);
     case Kind::DualPointF: return new DualDoubleSpinBox(d, DualMode_PointF, parent);
     case Kind::DualPoint:
-        return new DualDoubleSpinBox(d,
-                                     d->getProperty().userType() == QMetaType::QSize ? DualMode_Size : DualMode_Point,
-                                     parent);
+        return new DualDoubleSpinBox(
+            d, d->getProperty().userType() == QMetaType::QSize ? DualMode_Size : DualMode_Point, parent);
     case Kind::Bool: return new BoolPropertyView(d, parent);
     case Kind::Int: return new IntPropertyView(d, parent);
     case Kind::Date: return new DatePropertyView(d, parent);

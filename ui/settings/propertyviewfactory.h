@@ -11,6 +11,7 @@ class PropertyViewFactory
 {
 public:
     // `columnSpan` (optional) receives 1 or 2: how many grid columns the editor takes.
-    static BasePropertyView* getPropertyView(MetaDescription* description, QWidget* parent, int* columnSpan = nullptr);
+    static BasePropertyView* getPropertyView(MetaDescription* description, QWidget* parent,
+                                             int* columnSpan = nullptr);
     static PropertyEditorRules::Choice choiceFor(const MetaDescription* description);
 };

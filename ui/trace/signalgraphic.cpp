@@ -564,7 +564,7 @@ void SignalGraphic::redrawOverlay()
             const QSizeF box(p.fontMetrics().horizontalAdvance(text) + 4, p.fontMetrics().height() + 2);
             const QRectF r(TraceGeometry::rulerBoxTopLeft(pp, cp, box), box);
             // A halo in the background colour keeps the reading legible over the traces.
-            static const int halo[9][2] = {{-2, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1},
+            static const int halo[9][2] = {{-2, 0},  {-1, 0}, {1, 0},  {0, -1}, {0, 1},
                                            {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
             p.setPen(m_background);
             for (const auto& d : halo)

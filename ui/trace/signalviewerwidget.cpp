@@ -5,6 +5,8 @@
 #include "ui/settings/propertylistcontrol.h"
 #include "ui/trace/signalgraphic.h"
 
+#include "ui/uiresources.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDebug>
@@ -14,9 +16,10 @@
 #include <QVBoxLayout>
 
 SignalViewerWidget::SignalViewerWidget(TalvimarkSettings* settings, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_graphic(new SignalGraphic), m_scaleRows(new PropertyListControl),
-      m_viewRows(new PropertyListControl), m_annotations(new QCheckBox)
+    : QWidget(parent), m_settings(settings), m_graphic(new SignalGraphic),
+      m_scaleRows(new PropertyListControl), m_viewRows(new PropertyListControl), m_annotations(new QCheckBox)
 {
+    UiResources::ensureLoaded();
     // The rows carry the settings' "AdvancedSettings" binding, which is about the settings
     // page; here they are always offered.
     m_scaleRows->setBindingsIgnored(true);

@@ -7,8 +7,8 @@
 
 double TraceGeometry::pixelsPerCentimetre(double physicalDpi, bool* fellBack)
 {
-    const bool nonsense = !std::isfinite(physicalDpi) || physicalDpi <= kMinimumBelievableDpi ||
-                          physicalDpi == kFallbackDpi;
+    const bool nonsense =
+        !std::isfinite(physicalDpi) || physicalDpi <= kMinimumBelievableDpi || physicalDpi == kFallbackDpi;
     if (fellBack)
         *fellBack = nonsense;
     const double dpi = nonsense ? kFallbackDpi : physicalDpi;
@@ -116,7 +116,8 @@ QString TraceGeometry::timeText(double milliseconds)
            QCoreApplication::translate("Generic", "s");
 }
 
-QString TraceGeometry::rulerText(int dx, int dy, double pixelsPerMicrovolt, double pixelsPerSample, double rate)
+QString TraceGeometry::rulerText(int dx, int dy, double pixelsPerMicrovolt, double pixelsPerSample,
+                                 double rate)
 {
     QString text;
     if (std::abs(dx) < 3 && std::abs(dy) < 3)

@@ -58,6 +58,8 @@ SignalGraphic::SignalGraphic(QWidget* parent)
     m_pixelsPerCm = screenPixelsPerCentimetre();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
+    m_cursorPen = QPen(kCursor);
+    m_cursorPen.setCosmetic(true);
     connect(&m_overlayTimer, &UpdateTimer::update, this, &SignalGraphic::redrawOverlay);
     connect(&m_paintTimer, &UpdateTimer::update, this, &SignalGraphic::drawPending);
 }
@@ -393,9 +395,7 @@ void SignalGraphic::drawPending()
     }
 
     m_sweepX = endX;
-    QPen cursor(kCursor);
-    cursor.setCosmetic(true);
-    p.setPen(cursor);
+    p.setPen(m_cursorPen);
     p.setRenderHint(QPainter::Antialiasing, false);
     const double cx = std::ceil(m_sweepX) + 1;
     p.drawLine(QLineF(cx, 0, cx, height));

@@ -109,12 +109,12 @@ private:
     bool m_frozen = false;
     bool m_showChannelNames = true;
     double m_visibleSeconds = 0;
-    int m_laneMode = 1;
 
     QVector<double> m_baselines; // per lane
     QVector<double> m_lastY;     // per lane
     QVector<double> m_channelScales;
     QVector<QPen> m_pens;         // per channel
+    QPen m_cursorPen;
     QVector<int> m_laneOfChannel; // -1 when hidden
     QStringList m_channels;
     QStringList m_visibleChannels;

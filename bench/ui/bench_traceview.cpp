@@ -4,7 +4,7 @@
 // as a share of one core, the frames per second of each view, and how long the settings page
 // takes to build and show. Not a test: nothing is asserted.
 //
-//   bench_traceview [--seconds 60] [--devices 4] [--channels 21] [--rate 250]
+//   bench_traceview [--seconds 60] [--devices 4] [--channels 21] [--rate 250] [--screenshot file.png]
 #include "infra/settings/talvimarksettings.h"
 #include "ui/settings/propertytabwidget.h"
 #include "ui/trace/signalgraphic.h"
@@ -138,6 +138,9 @@ int main(int argc, char** argv)
             std::printf("%d x %d ch x %d Hz: CPU %.2f %% of one core over %.1f s, %.1f frames/s per view\n",
                         devices, channels, rate, 100.0 * cpu / elapsed, elapsed,
                         double(frames) / devices / elapsed);
+            const int shot = args.indexOf(QStringLiteral("--screenshot"));
+            if (shot >= 0 && shot + 1 < args.size())
+                window.grab().save(args.at(shot + 1));
             app.quit();
         });
     });

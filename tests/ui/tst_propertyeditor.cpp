@@ -261,6 +261,11 @@ void TestPropertyEditor::defaultButtonRestoresDefault()
     QCOMPARE(app.getLPF(), 40.0f);
     QCOMPARE(qobject_cast<DoublePropertyView*>(lpf)->spinBox()->value(), 40.0);
 
+    // The tooltip gives the value, not its declaration (a quoted literal, "0.1f").
+    PropertyListControl meditation(&app, QStringLiteral("4.Meditation"));
+    QCOMPARE(meditation.editor("MeditationChannels")->defaultButton()->toolTip(),
+             QStringLiteral("Set default to O1,O2"));
+
     // "Language" has NoDefault: nothing to restore, so no button.
     PropertyListControl common(&app, QStringLiteral("1.Common"));
     QVERIFY(common.editor("Language")->defaultButton()->isHidden());

@@ -1,6 +1,7 @@
 #include "ui/settings/basepropertyview.h"
 
 #include "infra/settings/metadescription.h"
+#include "infra/settings/settingsvaluehelper.h"
 
 #include "ui/uiresources.h"
 
@@ -20,8 +21,10 @@ BasePropertyView::BasePropertyView(MetaDescription* description, QWidget* parent
     m_defaultButton->setAutoRaise(true);
     m_layout->addWidget(m_defaultButton);
     if (m_description) {
-        m_defaultButton->setToolTip(tr("Set default to") + QLatin1Char(' ') +
-                                    m_description->getDefaultText());
+        // The parsed default in the value's own text form: "O1,O2" and "0.1", not the
+        // declaration's "\"O1,O2\"" and "0.1f".
+        const QString text = SettingsValueHelper::toText(m_description->getDefault(), m_description->getProperty());
+        m_defaultButton->setToolTip(tr("Set default to") + QLatin1Char(' ') + text);
         connect(m_defaultButton, &QToolButton::clicked, this, &BasePropertyView::restoreDefault);
         connect(m_description, &AbstractMetaDescription::valueChanged, this,
                 &BasePropertyView::metaValueChanged);

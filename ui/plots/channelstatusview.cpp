@@ -22,7 +22,7 @@ QColor ChannelStatusView::qualityColour(double percent)
 
 QRect ChannelStatusView::batteryRect() const
 {
-    return QRect(width() - 60, 3, 50, 16);
+    return QRect(width() - 74, 3, 66, 16);
 }
 
 QRect ChannelStatusView::rowRect(int channel) const

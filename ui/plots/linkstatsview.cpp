@@ -61,7 +61,8 @@ void LinkStatsView::drawContent(QPainter& p, const QRect& plot)
 {
     Q_UNUSED(plot)
     p.setPen(m_lost > 0 ? QColor(0xcc4444) : QColor(0x333333));
-    p.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, summaryText());
+    p.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(summaryText(), Qt::ElideRight, textRect().width()));
     const QRect h = historyRect();
     const double top = std::max({m_nominal * 1.2, 1.0, [this] {
                                      double m = 0;

@@ -70,9 +70,8 @@ void PlotWidget::drawAxes(QPainter& p, const QRect& plot, const PlotScale& x, co
             p.drawText(QRectF(0, py - h / 2.0, plot.left() - 4, h), Qt::AlignRight | Qt::AlignVCenter,
                        tickText(v));
         }
-        if (!yUnit.isEmpty())
-            p.drawText(QRectF(0, plot.top() - h - 2, plot.left() + 40, h), Qt::AlignLeft | Qt::AlignBottom,
-                       yUnit);
+        if (!yUnit.isEmpty()) // inside the frame: the margin above belongs to the title
+            p.drawText(QRectF(plot.left() + 3, plot.top() + 1, 60, h), Qt::AlignLeft | Qt::AlignTop, yUnit);
     }
     p.setPen(QColor(0xb0b0b0));
     p.drawRect(plot.adjusted(0, 0, -1, -1));
@@ -106,6 +105,9 @@ void PlotWidget::paintEvent(QPaintEvent* event)
     QPainter p(this);
     for (const QRect& r : event->region())
         p.drawImage(r, m_background, r);
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setFont(font);
     p.setClipRegion(event->region());
     drawContent(p, plotRect());
 }

@@ -23,7 +23,8 @@ BasePropertyView::BasePropertyView(MetaDescription* description, QWidget* parent
     if (m_description) {
         // The parsed default in the value's own text form: "O1,O2" and "0.1", not the
         // declaration's "\"O1,O2\"" and "0.1f".
-        const QString text = SettingsValueHelper::toText(m_description->getDefault(), m_description->getProperty());
+        const QString text =
+            SettingsValueHelper::toText(m_description->getDefault(), m_description->getProperty());
         m_defaultButton->setToolTip(tr("Set default to") + QLatin1Char(' ') + text);
         connect(m_defaultButton, &QToolButton::clicked, this, &BasePropertyView::restoreDefault);
         connect(m_description, &AbstractMetaDescription::valueChanged, this,

@@ -113,7 +113,7 @@ private:
     QVector<double> m_baselines; // per lane
     QVector<double> m_lastY;     // per lane
     QVector<double> m_channelScales;
-    QVector<QPen> m_pens;         // per channel
+    QVector<QPen> m_pens; // per channel
     QPen m_cursorPen;
     QVector<int> m_laneOfChannel; // -1 when hidden
     QStringList m_channels;

@@ -78,7 +78,7 @@ QJsonArray BaseDeredoCoreNodeCommand::channelWiseToJson(const QVector<QVector<fl
             } else {
                 // Beyond the 32-bit range the integer conversion would be undefined; the same
                 // cut toward zero in double precision keeps the value.
-                samples.append(std::trunc(static_cast<double>(scaled)) / 100.0);
+                samples.append(std::trunc(static_cast<double>(sample) * 100.0) / 100.0);
             }
         }
         channels.append(samples);

@@ -103,8 +103,15 @@ int HTWSServer::portWebSocket() const
 
 void HTWSServer::setAccessPolicy(const HttpAccessPolicy& policy)
 {
+    const bool rebind = m_webSocketServer->isListening() && policy.networkMode() != m_policy->networkMode();
     m_policy = std::make_shared<const HttpAccessPolicy>(policy);
     m_httpServer->setAccessPolicy(policy);
+    if (rebind) {
+        // Same port, other interfaces; connected clients stay.
+        m_portWebSocket = m_webSocketServer->serverPort();
+        m_webSocketServer->close();
+        start();
+    }
 }
 
 QWebSocket* HTWSServer::currentWebSocketClient()
@@ -194,13 +201,7 @@ void HTWSServer::processTextMessage(const QString& message)
     int& queued = m_queuedPerClient[socket];
     if (queued >= maxQueuedPerClient) {
         // A client that sends faster than its commands run would grow the queue without bound.
-        qDebug("HTWSServer: client %s floods the queue; disconnected",
-               qPrintable(socket->peerAddress().toString()));
-        m_clients.remove(socket);
-        m_queuedPerClient.remove(socket);
-        m_pushHub->removeClient(socket);
-        socket->close(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("Too many queued messages"));
-        socket->deleteLater();
+        dropClient(socket, "floods the command queue");
         return;
     }
     ++queued;
@@ -213,7 +214,7 @@ void HTWSServer::processBinaryMessage(const QByteArray& message)
     if (!socket || !m_clients.contains(socket))
         return;
     if (socket->bytesToWrite() + message.size() > maxSendBacklog) {
-        sendToClient(socket, QString()); // disconnects
+        dropClient(socket, "does not read its answers");
         return;
     }
     socket->sendBinaryMessage(message);
@@ -235,17 +236,21 @@ bool HTWSServer::sendToClient(QWebSocket* client, const QString& text)
     if (!m_clients.contains(client))
         return false;
     if (client->bytesToWrite() + text.size() > maxSendBacklog) {
-        qDebug("HTWSServer: client %s does not read its answers; disconnected",
-               qPrintable(client->peerAddress().toString()));
-        m_clients.remove(client);
-        m_queuedPerClient.remove(client);
-        m_pushHub->removeClient(client);
-        client->abort();
-        client->deleteLater();
+        dropClient(client, "does not read its answers");
         return false;
     }
     client->sendTextMessage(text);
     return true;
+}
+
+void HTWSServer::dropClient(QWebSocket* client, const char* why)
+{
+    qDebug("HTWSServer: client %s %s; disconnected", qPrintable(client->peerAddress().toString()), why);
+    m_clients.remove(client);
+    m_queuedPerClient.remove(client);
+    m_pushHub->removeClient(client);
+    client->abort();
+    client->deleteLater();
 }
 
 void HTWSServer::processQueue()

@@ -70,7 +70,8 @@ public:
     QString webFolder() const { return m_folder; }
     int clientCount() const { return m_clients.size(); }
 
-    // Applies to both channels; takes effect for new connections (and a new start()).
+    // Applies to both channels, for new connections; switching network mode on or off rebinds both
+    // servers to every interface or back to loopback (same ports).
     void setAccessPolicy(const HttpAccessPolicy& policy);
 
     // The WebSocket client whose message runs on the calling thread right now, or null (HTTP,
@@ -107,6 +108,7 @@ private:
         QString text;
     };
     void refuse(QWebSocket* socket, const QString& reason);
+    void dropClient(QWebSocket* client, const char* why);
 
     QString m_referenceTemplatePath;
     QList<HTWSCommandCategory*> m_categories;

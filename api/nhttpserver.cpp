@@ -33,14 +33,24 @@ QByteArray contentRange(qint64 size)
 
 } // namespace
 
-NHttpServer::NHttpServer(unsigned port, const QString& folder, QObject* parent) : QObject(parent)
+NHttpServer::NHttpServer(unsigned port, const QString& folder, QObject* parent)
+    : QObject(parent), m_port(port)
 {
-    QSettings settings(QString(), QSettings::IniFormat); // in memory only
-    settings.setValue(QStringLiteral("port"), port);
-    settings.setValue(QStringLiteral("maxRequestSize"), 50000000);
     setFolder(folder);
     m_requestHandler = new NHttpRequestHandler(this, this);
+    createListener(false);
+}
+
+void NHttpServer::createListener(bool networkWide)
+{
+    QSettings settings(QString(), QSettings::IniFormat); // in memory only
+    settings.setValue(QStringLiteral("port"), m_port);
+    settings.setValue(QStringLiteral("maxRequestSize"), 50000000);
+    // Without "host" the stack binds to loopback; other machines are served only on request.
+    if (networkWide)
+        settings.setValue(QStringLiteral("host"), QStringLiteral("any"));
     m_listener = new HttpListener(settings, m_requestHandler, this);
+    m_networkWide = networkWide;
 }
 
 NHttpServer::~NHttpServer()
@@ -98,6 +108,13 @@ bool NHttpServer::isListening() const
 
 void NHttpServer::setAccessPolicy(const HttpAccessPolicy& policy)
 {
+    if (policy.networkMode() != m_networkWide) {
+        // Same port (the one in use when it was chosen by the system), other interfaces.
+        if (m_listener->isListening())
+            m_port = m_listener->serverPort();
+        delete m_listener; // closes it; its connections end first
+        createListener(policy.networkMode());
+    }
     m_listener->setAccessPolicy(policy);
 }
 

@@ -44,6 +44,7 @@ public:
     QString currentFolder() const;
     unsigned port() const;
     bool isListening() const;
+    // Network mode also rebinds the listener to every interface (and back to loopback).
     void setAccessPolicy(const HttpAccessPolicy& policy);
     void close();
 
@@ -58,6 +59,7 @@ signals:
                   bool& handled);
 
 private:
+    void createListener(bool networkWide);
     void sendJson(QJsonObject& result, bool handled, const QMap<QString, QString>& args,
                   HttpResponse& response);
     bool sendStaticFile(const QString& path, HttpResponse& response) const;
@@ -68,5 +70,7 @@ private:
     QString m_folder;
     std::shared_ptr<const HttpStaticFiles> m_files;
     NHttpRequestHandler* m_requestHandler;
-    HttpListener* m_listener;
+    HttpListener* m_listener = nullptr;
+    unsigned m_port;
+    bool m_networkWide = false;
 };

@@ -13,8 +13,11 @@
 #include "api/subscribe.h"
 #include "api/unsubscribe.h"
 
+#include "api/http/httpaccesspolicy.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,11 +57,14 @@ private slots:
     void pushesWithoutGaps();
     void slowSubscriberDropped();
     void slowReaderDisconnected();
+    void networkModeNeedsToken();
 
 private:
     QByteArray runProcess(const QString& program, const QStringList& args, int timeoutMs);
-    CurlAnswer curl(const QString& target, const QStringList& extra = {});
+    CurlAnswer curl(const QString& target, const QStringList& extra = {},
+                    const QString& host = QStringLiteral("127.0.0.1"));
     QList<QJsonObject> webSocket(const QStringList& args, int timeoutMs = 30000);
+    QList<QJsonObject> webSocketAt(const QString& address, const QStringList& args, int timeoutMs = 30000);
 
     QTemporaryDir m_dir;
     FakeEngines m_engines{2};
@@ -90,11 +96,11 @@ QByteArray TestHTWSServer::runProcess(const QString& program, const QStringList&
     return process.readAllStandardOutput();
 }
 
-CurlAnswer TestHTWSServer::curl(const QString& target, const QStringList& extra)
+CurlAnswer TestHTWSServer::curl(const QString& target, const QStringList& extra, const QString& host)
 {
     QStringList args{QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("--max-time"),
                      QStringLiteral("10")};
-    args << extra << QStringLiteral("http://127.0.0.1:") + m_httpPort + target;
+    args << extra << QStringLiteral("http://") + host + QLatin1Char(':') + m_httpPort + target;
     const QByteArray output = runProcess(QStringLiteral("curl"), args, 15000);
     CurlAnswer answer;
     const int split = output.indexOf("\r\n\r\n");
@@ -106,8 +112,13 @@ CurlAnswer TestHTWSServer::curl(const QString& target, const QStringList& extra)
 
 QList<QJsonObject> TestHTWSServer::webSocket(const QStringList& args, int timeoutMs)
 {
+    return webSocketAt(m_wsPort, args, timeoutMs);
+}
+
+QList<QJsonObject> TestHTWSServer::webSocketAt(const QString& address, const QStringList& args, int timeoutMs)
+{
     const QByteArray output =
-        runProcess(QStringLiteral("/usr/bin/python3"), QStringList{clientScript, m_wsPort} + args, timeoutMs);
+        runProcess(QStringLiteral("/usr/bin/python3"), QStringList{clientScript, address} + args, timeoutMs);
     QList<QJsonObject> lines;
     for (const QByteArray& line : output.split('\n')) {
         if (!line.trimmed().isEmpty())
@@ -384,6 +395,50 @@ void TestHTWSServer::slowReaderDisconnected()
     QVERIFY(answers[0].value(QStringLiteral("disconnected")).toBool());
     QVERIFY(answers[0].value(QStringLiteral("received")).toInt() < 60);
     QTRY_COMPARE(m_server->clientCount(), 0);
+}
+
+void TestHTWSServer::networkModeNeedsToken()
+{
+    QString own;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            own = address.toString();
+    }
+    if (own.isEmpty())
+        QSKIP("this machine has no address besides loopback");
+    // By default nothing listens there.
+    QCOMPARE(curl(QStringLiteral("/hello"), {}, own).status, 0);
+    const QList<QJsonObject> nothing =
+        webSocketAt(own + QLatin1Char(':') + m_wsPort, {QStringLiteral("token")});
+    QCOMPARE(nothing.size(), 1);
+    QVERIFY(nothing[0].contains(QStringLiteral("connectError")));
+
+    HttpAccessPolicy network;
+    network.setNetworkMode(true, "install-token");
+    m_server->setAccessPolicy(network);
+    const QString wsAddress = own + QLatin1Char(':') + m_wsPort;
+    QVERIFY(curl(QStringLiteral("/echoargs"), {}, own).status >= 400);
+    QVERIFY(curl(QStringLiteral("/echoargs"),
+                 {QStringLiteral("-H"), QStringLiteral("X-Talvimark-Token: wrong")}, own)
+                .status >= 400);
+    const CurlAnswer withToken =
+        curl(QStringLiteral("/echoargs"),
+             {QStringLiteral("-H"), QStringLiteral("X-Talvimark-Token: install-token")}, own);
+    QCOMPARE(withToken.status, 200);
+    QVERIFY(withToken.json().value(QStringLiteral("result")).toBool());
+    QList<QJsonObject> refused = webSocketAt(wsAddress, {QStringLiteral("token"), QStringLiteral("wrong")});
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused[0].value(QStringLiteral("accepted")).toBool(), false);
+    QList<QJsonObject> accepted =
+        webSocketAt(wsAddress, {QStringLiteral("token"), QStringLiteral("install-token")});
+    QCOMPARE(accepted.size(), 1);
+    QVERIFY(accepted[0].value(QStringLiteral("accepted")).toBool());
+    // Loopback clients need no token, as before.
+    QCOMPARE(curl(QStringLiteral("/hello")).status, 200);
+
+    m_server->setAccessPolicy(HttpAccessPolicy());
+    QCOMPARE(curl(QStringLiteral("/hello"), {}, own).status, 0);
+    QCOMPARE(curl(QStringLiteral("/hello")).status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestHTWSServer)

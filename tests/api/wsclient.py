@@ -28,7 +28,7 @@ async def origin(uri, value, host=None):
     """Connects with the given Origin (and Host, while the socket still goes to our port)."""
     kwargs = {"origin": value} if value else {}
     if host:
-        port = uri.rsplit(":", 1)[1]
+        port = uri.rsplit(":", 1)[1].split("/")[0]
         uri = "ws://%s:%s" % (host, port)
         kwargs.update(host="127.0.0.1", port=int(port))
     try:
@@ -40,6 +40,8 @@ async def origin(uri, value, host=None):
         out({"accepted": False, "status": e.status_code})
     except websockets.exceptions.ConnectionClosed as e:
         out({"accepted": False, "closeCode": e.code})
+    except OSError as e:
+        out({"accepted": False, "connectError": str(e)})
 
 
 async def big(uri, size):
@@ -139,11 +141,13 @@ async def slow_answers(uri, count, size, pause):
 
 def main():
     port, scenario, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
-    uri = "ws://127.0.0.1:%s" % port
+    uri = "ws://%s" % port if ":" in port else "ws://127.0.0.1:%s" % port
     if scenario == "send":
         run = send(uri, rest)
     elif scenario == "origin":
         run = origin(uri, rest[0] if rest else "", rest[1] if len(rest) > 1 else None)
+    elif scenario == "token":
+        run = origin(uri + "/?token=" + rest[0] if rest else uri, "")
     elif scenario == "big":
         run = big(uri, int(rest[0]))
     elif scenario == "binary":

@@ -6,6 +6,7 @@
 #include "help.h"
 #include "htwscommand.h"
 #include "htwspushhub.h"
+#include "jsonmessagereader.h"
 #include "nhttpserver.h"
 
 #include <QDateTime>
@@ -279,19 +280,10 @@ QJsonObject HTWSServer::processAnyMessage(const QString& message, QByteArray bod
     QString command;
     QMap<QString, QString> args;
     if (message.startsWith(QLatin1Char('{'))) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError) {
-            answer[QStringLiteral("jsonError")] = error.errorString();
-        } else {
-            const QJsonObject object = document.object();
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-                const QString key = it.key().toLower();
-                if (key == QLatin1String("command"))
-                    command = it.value().toString();
-                else
-                    args[key] = it.value().toString(); // not a string: empty
-            }
+        QString error;
+        if (!JsonMessageReader::read(message.toUtf8(), command, args, error)) {
+            answer[QStringLiteral("jsonError")] = error;
+            command.clear();
         }
     } else if (!message.contains(QLatin1Char('?'))) {
         command = message;

@@ -17,13 +17,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 HTWSServer* server()
 {
     static FakeEngines engines(2);
-    static HTWSServer* instance = [] {
+    // Destroyed at exit (before the application object), so the leak check sees only real leaks.
+    static std::unique_ptr<HTWSServer> instance([] {
         engines.at(0).started = true;
         engines.at(0).grab = true;
         auto* s =
@@ -38,8 +40,8 @@ HTWSServer* server()
         s->addCommand(new Unsubscribe(s->pushHub(), &engines, s, category));
         s->updateCommandReference();
         return s;
-    }();
-    return instance;
+    }());
+    return instance.get();
 }
 
 void check(bool condition)

@@ -273,6 +273,11 @@ void TestCommandModel::messageParsing_data()
     QTest::newRow("query text, key case kept, no decoding")
         << "echoargs?node=1&x&Y=a%20b=c&&"
         << "echoargs" << QJsonObject{{"node", "1"}, {"x", ""}, {"Y", "a%20b"}} << QString();
+    QTest::newRow("JSON, braces and quotes inside strings")
+        << "{\"command\":\"echoargs\",\"a\":\"}\\\"{]\"}"
+        << "echoargs" << QJsonObject{{"a", "}\"{]"}} << QString();
+    QTest::newRow("JSON, whitespace after the object") << "{\"command\":\"echoargs\"} \r\n\t"
+                                                       << "echoargs" << QJsonObject() << QString();
     QTest::newRow("two question marks: no command")
         << "echoargs?a=1?b=2" << QString() << QJsonObject() << noCommand;
     QTest::newRow("empty") << "" << QString() << QJsonObject() << noCommand;
@@ -316,6 +321,21 @@ void TestCommandModel::unsupportedCommand()
     QVERIFY(!broken.value(QStringLiteral("jsonError")).toString().isEmpty());
     QCOMPARE(broken.value(QStringLiteral("result")).toBool(true), false);
     QVERIFY(broken.contains(QStringLiteral("error")));
+
+    // Qt 5.15's parser leaked the document of a message that repeats a key holding a container
+    // (found by the fuzz target under LeakSanitizer); such messages are read like any other.
+    const QJsonObject repeated =
+        run(QStringLiteral("{\"command\":\"echoargs\",\"o\":{\"a\":[1]},\"o\":{\"b\":2},\"k\":\"v\"}"));
+    QVERIFY(repeated.value(QStringLiteral("result")).toBool());
+    QCOMPARE(repeated.value(QStringLiteral("args")).toObject(), (QJsonObject{{"o", ""}, {"k", "v"}}));
+    for (const QString& broken :
+         {QStringLiteral("{\"command\":\"echoargs\"}x"), QStringLiteral("{\"a\" 1}"),
+          QStringLiteral("{\"command\":\"echoargs\",}"), QStringLiteral("{\"s\":\"\\q\"}")}) {
+        const QJsonObject answer = run(broken);
+        QVERIFY2(!answer.value(QStringLiteral("jsonError")).toString().isEmpty(), qPrintable(broken));
+        QVERIFY(!answer.contains(QStringLiteral("command")));
+        QCOMPARE(answer.value(QStringLiteral("result")).toBool(true), false);
+    }
 
     const QJsonObject failed = run(QStringLiteral("alwaysfails"));
     QCOMPARE(failed.value(QStringLiteral("result")).toBool(true), false);

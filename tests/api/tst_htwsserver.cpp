@@ -57,6 +57,7 @@ private slots:
     void pushesWithoutGaps();
     void slowSubscriberDropped();
     void slowReaderDisconnected();
+    void httpAndWebSocketAtOnce();
     void networkModeNeedsToken();
 
 private:
@@ -395,6 +396,38 @@ void TestHTWSServer::slowReaderDisconnected()
     QVERIFY(answers[0].value(QStringLiteral("disconnected")).toBool());
     QVERIFY(answers[0].value(QStringLiteral("received")).toInt() < 60);
     QTRY_COMPARE(m_server->clientCount(), 0);
+}
+
+void TestHTWSServer::httpAndWebSocketAtOnce()
+{
+    // Commands run on HTTP connection threads while the server's thread runs WebSocket commands
+    // and pushes: every answer must still be whole and right (and ThreadSanitizer builds see the
+    // two sides meet).
+    QStringList urls;
+    for (int i = 0; i < 60; ++i)
+        urls << QStringLiteral("http://127.0.0.1:%1/echoargs?i=%2").arg(m_httpPort).arg(i);
+    QProcess http;
+    http.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("--parallel"),
+                                                   QStringLiteral("--parallel-max"), QStringLiteral("8")} +
+                                           urls);
+    QStringList messages{QStringLiteral("send")};
+    for (int i = 0; i < 100; ++i)
+        messages << QStringLiteral("echoargs?w=%1").arg(i);
+    const QList<QJsonObject> answers = webSocket(messages);
+    QCOMPARE(answers.size(), 100);
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(answers[i].value(QStringLiteral("args")).toObject().value(QStringLiteral("w")).toString(),
+                 QString::number(i));
+    QTRY_COMPARE_WITH_TIMEOUT(http.state(), QProcess::NotRunning, 20000);
+    // Compact answers follow each other without separators: "}{".
+    const QList<QByteArray> bodies = http.readAllStandardOutput().replace("}{", "}\n{").split('\n');
+    QSet<QString> seen;
+    for (const QByteArray& body : bodies) {
+        const QJsonObject answer = QJsonDocument::fromJson(body).object();
+        QVERIFY2(answer.value(QStringLiteral("result")).toBool(), body.constData());
+        seen.insert(answer.value(QStringLiteral("args")).toObject().value(QStringLiteral("i")).toString());
+    }
+    QCOMPARE(seen.size(), 60);
 }
 
 void TestHTWSServer::networkModeNeedsToken()

@@ -86,12 +86,27 @@ void HTWSPushHub::publish(const QString& topic, int node, qint64 firstSampleInde
         deliver(topic, node, firstSampleIndex, timeMs, payload);
         return;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, topic, node, firstSampleIndex, timeMs, payload] {
-            deliver(topic, node, firstSampleIndex, timeMs, payload);
-        },
-        Qt::QueuedConnection);
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        m_pending.push_back({topic, node, firstSampleIndex, timeMs, payload});
+        post = !m_wakePosted;
+        m_wakePosted = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(this, "deliverPending", Qt::QueuedConnection);
+}
+
+void HTWSPushHub::deliverPending()
+{
+    std::vector<PendingPush> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        pending.swap(m_pending);
+        m_wakePosted = false;
+    }
+    for (const PendingPush& push : pending)
+        deliver(push.topic, push.node, push.firstSampleIndex, push.timeMs, push.payload);
 }
 
 void HTWSPushHub::deliver(const QString& topicName, int node, qint64 firstSampleIndex, qint64 timeMs,

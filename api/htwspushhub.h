@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QString>
 
+#include <mutex>
+#include <vector>
+
 class QWebSocket;
 
 // Pushes engine output to the WebSocket clients that subscribed to it, per topic and engine node.
@@ -54,6 +57,17 @@ signals:
 
 private:
     using Key = QPair<QString, int>;
+    struct PendingPush
+    {
+        QString topic;
+        int node;
+        qint64 firstSampleIndex;
+        qint64 timeMs;
+        QJsonObject payload;
+    };
+    // Invoked by name: the queued call is then made entirely inside Qt, with no functor of ours
+    // crossing threads outside the lock above.
+    Q_INVOKABLE void deliverPending();
     void deliver(const QString& topic, int node, qint64 firstSampleIndex, qint64 timeMs,
                  const QJsonObject& payload);
     void drop(QWebSocket* client);
@@ -63,4 +77,10 @@ private:
     QHash<Key, QSet<QWebSocket*>> m_subscribers;
     QHash<QWebSocket*, QSet<Key>> m_byClient;
     qint64 m_backlogLimit = 4 * 1024 * 1024;
+
+    // Pushes published from other threads wait here for the hub's thread; one wake-up is posted
+    // for any number of them.
+    std::mutex m_pendingMutex;
+    std::vector<PendingPush> m_pending;
+    bool m_wakePosted = false;
 };

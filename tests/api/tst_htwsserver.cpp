@@ -367,6 +367,11 @@ void TestHTWSServer::pushesWithoutGaps()
     const int samples = report.value(QStringLiteral("samples")).toInt();
     QVERIFY2(samples > seconds * FakeTopicSource::rate * 0.8, qPrintable(QString::number(samples)));
     QVERIFY(report.value(QStringLiteral("pushes")).toInt() > 10);
+    // For the record only (no timing is asserted): publish-to-receipt time across threads and
+    // processes, in milliseconds.
+    qInfo("push latency: median %.2f ms, p99 %.2f ms",
+          report.value(QStringLiteral("latencyMedianMs")).toDouble(),
+          report.value(QStringLiteral("latencyP99Ms")).toDouble());
     // The first subscriber raised the demand and its leaving ended it.
     QTRY_COMPARE(demand.count(), 2);
     QCOMPARE(demand[0].at(2).toBool(), true);

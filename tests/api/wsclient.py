@@ -7,6 +7,7 @@ unless the connection itself failed unexpectedly.
 import asyncio
 import json
 import sys
+import time
 
 import websockets
 
@@ -73,6 +74,7 @@ async def subscribe(uri, topic, node, seconds):
         count = 0
         samples = 0
         first = None
+        latencies = []
         loop = asyncio.get_running_loop()
         end = loop.time() + seconds
         while loop.time() < end:
@@ -85,6 +87,7 @@ async def subscribe(uri, topic, node, seconds):
                 continue
             if message["push"] != topic or message["node"] != int(node):
                 continue
+            latencies.append(time.time() * 1000 - message["t"])
             if first is None:
                 first = message["index"]
             elif message["index"] != expected:
@@ -94,7 +97,11 @@ async def subscribe(uri, topic, node, seconds):
             samples += n
             count += 1
         await ws.send(json.dumps({"command": "unsubscribe"}))
-        out({"answer": answer, "pushes": count, "samples": samples, "gaps": gaps, "first": first})
+        latencies.sort()
+        median = latencies[len(latencies) // 2] if latencies else None
+        p99 = latencies[int(len(latencies) * 0.99)] if latencies else None
+        out({"answer": answer, "pushes": count, "samples": samples, "gaps": gaps, "first": first,
+             "latencyMedianMs": median, "latencyP99Ms": p99})
 
 
 async def slow_pushes(uri, topic, pause):

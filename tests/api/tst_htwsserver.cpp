@@ -58,6 +58,8 @@ private slots:
     void slowSubscriberDropped();
     void slowReaderDisconnected();
     void httpAndWebSocketAtOnce();
+    void floodingClientDisconnected_data();
+    void floodingClientDisconnected();
     void networkModeNeedsToken();
 
 private:
@@ -433,6 +435,28 @@ void TestHTWSServer::httpAndWebSocketAtOnce()
         seen.insert(answer.value(QStringLiteral("args")).toObject().value(QStringLiteral("i")).toString());
     }
     QCOMPARE(seen.size(), 60);
+}
+
+void TestHTWSServer::floodingClientDisconnected_data()
+{
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<bool>("disconnected");
+    QTest::newRow("within the queue limit") << int(HTWSServer::maxQueuedPerClient) << false;
+    QTest::newRow("beyond it") << int(HTWSServer::maxQueuedPerClient) * 3 << true;
+}
+
+void TestHTWSServer::floodingClientDisconnected()
+{
+    // All messages arrive before the queue's next tick: past the limit the queue would grow with
+    // whatever a client sends.
+    QFETCH(int, messages);
+    QFETCH(bool, disconnected);
+    const QList<QJsonObject> answers = webSocket({QStringLiteral("flood"), QString::number(messages)});
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers[0].value(QStringLiteral("disconnected")).toBool(), disconnected);
+    if (!disconnected)
+        QCOMPARE(answers[0].value(QStringLiteral("answers")).toInt(), messages);
+    QTRY_COMPARE(m_server->clientCount(), 0);
 }
 
 void TestHTWSServer::networkModeNeedsToken()

@@ -146,6 +146,23 @@ async def slow_answers(uri, count, size, pause):
             out({"disconnected": False, "received": received})
 
 
+async def flood(uri, count):
+    """Writes count masked "help" frames in one go, so that they reach the server together."""
+    async with websockets.connect(uri, max_size=None) as ws:
+        frame = bytes([0x81, 0x80 | 4]) + bytes(4) + b"help"  # masked with a zero key
+        ws.transport.write(frame * count)
+        answers = 0
+        try:
+            while answers < count:
+                await asyncio.wait_for(ws.recv(), 10)
+                answers += 1
+            out({"disconnected": False, "answers": answers})
+        except websockets.exceptions.ConnectionClosed:
+            out({"disconnected": True, "answers": answers})
+        except asyncio.TimeoutError:
+            out({"disconnected": False, "answers": answers})
+
+
 def main():
     port, scenario, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
     uri = "ws://%s" % port if ":" in port else "ws://127.0.0.1:%s" % port
@@ -155,6 +172,8 @@ def main():
         run = origin(uri, rest[0] if rest else "", rest[1] if len(rest) > 1 else None)
     elif scenario == "token":
         run = origin(uri + "/?token=" + rest[0] if rest else uri, "")
+    elif scenario == "flood":
+        run = flood(uri, int(rest[0]))
     elif scenario == "big":
         run = big(uri, int(rest[0]))
     elif scenario == "binary":

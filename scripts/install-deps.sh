@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev clang-format
   # Qt 5
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-  libqt5websockets5-dev qtconnectivity5-dev qtdeclarative5-dev
+  libqt5websockets5-dev qtconnectivity5-dev qtdeclarative5-dev nlohmann-json3-dev
   qtmultimedia5-dev libqt5svg5-dev
   # tests, benchmarks and independent peers
   xvfb xauth libbenchmark-dev libfftw3-dev libedf-dev python3-mne python3-websockets

@@ -14,6 +14,8 @@ PACKAGES=(
   # tests, benchmarks and independent peers
   xvfb xauth libbenchmark-dev libfftw3-dev libedf-dev python3-mne python3-websockets
   python3-numpy curl openssl
+  # equipment names (pci.ids) and a private D-Bus for the keep-awake tests
+  pci.ids dbus-daemon
 )
 
 missing=()

@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QMutexLocker>
 #include <QStandardPaths>
+
+#include <mutex>
 
 #include <algorithm>
 
@@ -14,9 +15,9 @@ const QString TimeFormat = QStringLiteral("hh:mm:ss.zzz");
 
 // Serialises the appends to the log file; file I/O stays outside the state lock so that a slow
 // disk does not stall the engine threads' status updates.
-QMutex& logFileMutex()
+std::mutex& logFileMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -101,14 +102,14 @@ QString GlobalConsole::currentText()
 QString GlobalConsole::logFilePath()
 {
     GlobalConsole* console = Instance();
-    QMutexLocker lock(&console->m_mutex);
+    std::lock_guard<std::mutex> lock(console->m_mutex);
     return console->m_logFilePath;
 }
 
 int GlobalConsole::logFileFailures()
 {
     GlobalConsole* console = Instance();
-    QMutexLocker lock(&console->m_mutex);
+    std::lock_guard<std::mutex> lock(console->m_mutex);
     return console->m_logFileFailures;
 }
 
@@ -121,7 +122,7 @@ void GlobalConsole::_writeItem(const QString& message, const QString& type, cons
 
     bool toFile = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!type.isEmpty() && m_disabledTypes.contains(type))
             return;
         auto it = m_lines.find(type);
@@ -135,7 +136,7 @@ void GlobalConsole::_writeItem(const QString& message, const QString& type, cons
         toFile = m_writeToFile;
     }
     if (toFile && !appendToLogFile(type, message)) {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         ++m_logFileFailures;
     }
     emit newEntry(line);
@@ -144,12 +145,12 @@ void GlobalConsole::_writeItem(const QString& message, const QString& type, cons
 
 bool GlobalConsole::appendToLogFile(const QString& type, const QString& message)
 {
-    QMutexLocker fileLock(&logFileMutex());
+    std::lock_guard<std::mutex> fileLock(logFileMutex());
     // The first path written to stays the log of this process, so one run never ends up split
     // across two files when the path setting changes midway.
     static QString pathInUse;
     if (pathInUse.isEmpty()) {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         pathInUse = m_logFilePath;
     }
     QFile file(pathInUse);
@@ -169,7 +170,7 @@ void GlobalConsole::_setStatus(const QString& name, const QString& value)
 {
     bool isNew = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         isNew = !m_statuses.contains(name);
         m_statuses.insert(name, value);
     }
@@ -181,7 +182,7 @@ void GlobalConsole::_setStatus(const QString& name, const QString& value)
 void GlobalConsole::_clearStatus(const QString& name)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_statuses.remove(name);
     }
     emit statusCleared(name);
@@ -189,13 +190,13 @@ void GlobalConsole::_clearStatus(const QString& name)
 
 QString GlobalConsole::_getStatus(const QString& name) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_statuses.value(name);
 }
 
 QStringList GlobalConsole::_getStatusNames() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_statuses.keys();
 }
 
@@ -205,7 +206,7 @@ double GlobalConsole::_countAverage(const QString& name, double value, int windo
     bool isNew = false;
     double average = 0.0;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         isNew = !m_averages.contains(name);
         Average& record = m_averages[name];
         if (record.count < 1) {
@@ -228,19 +229,19 @@ double GlobalConsole::_countAverage(const QString& name, double value, int windo
 
 GlobalConsole::Average GlobalConsole::_getAverage(const QString& name) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_averages.value(name);
 }
 
 QStringList GlobalConsole::_getAverageNames() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_averages.keys();
 }
 
 void GlobalConsole::_disableType(const QString& type, bool disabled)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (disabled && !m_disabledTypes.contains(type))
         m_disabledTypes.append(type);
     else if (!disabled)
@@ -256,14 +257,14 @@ void GlobalConsole::_enableLogging(bool flag, const QString& path)
                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd-hh.mm.ss.zzz")) +
                   QStringLiteral(".log");
     }
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_writeToFile = flag;
     m_logFilePath = logPath;
 }
 
 QString GlobalConsole::_currentText() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QString text;
     for (const QString& type : m_typeOrder)
         text += m_lines.value(type).join(QLatin1Char('\n'));

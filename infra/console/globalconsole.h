@@ -3,9 +3,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QStringList>
+
+#include <mutex>
 
 // The in-process diagnostic log: timestamped lines by type, named status texts and named running
 // averages. Engines, devices and the equipment probe write to it from their own threads; a console
@@ -74,7 +75,9 @@ private:
     QString _currentText() const;
     bool appendToLogFile(const QString& type, const QString& message);
 
-    mutable QMutex m_mutex;
+    // std::mutex rather than QMutex: ThreadSanitizer sees its locking, so a test run under it
+    // checks this class.
+    mutable std::mutex m_mutex;
     QHash<QString, QStringList> m_lines;
     QStringList m_typeOrder; // types in order of their first line, so currentText() is stable
     QMap<QString, QString> m_statuses;

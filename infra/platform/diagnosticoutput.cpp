@@ -1,17 +1,16 @@
 #include "infra/platform/diagnosticoutput.h"
 
 #include <QDateTime>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QtGlobal>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
 struct OutputState
 {
-    QMutex mutex; // guards `stream` and the writes
+    std::mutex mutex; // guards `stream` and the writes
     FILE* stream = stderr;
     std::atomic<int> mode{int(DiagnosticOutput::Mode::Quiet)};
 };
@@ -29,11 +28,13 @@ void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
     const bool console = s.mode.load() == int(DiagnosticOutput::Mode::Console);
     if (!console && (type == QtDebugMsg || type == QtInfoMsg))
         return;
+    // Local time is read under the lock too: the conversion touches the C library's time-zone
+    // state, which Qt guards with a lock of its own that the race checker cannot see.
+    std::lock_guard<std::mutex> lock(s.mutex);
     const QByteArray line =
         DiagnosticOutput::format(type, message, QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")))
             .toLocal8Bit() +
         '\n';
-    QMutexLocker lock(&s.mutex);
     std::fwrite(line.constData(), 1, size_t(line.size()), s.stream);
     std::fflush(s.stream);
 }
@@ -44,7 +45,7 @@ void DiagnosticOutput::install(Mode mode, FILE* stream)
 {
     OutputState& s = state();
     {
-        QMutexLocker lock(&s.mutex);
+        std::lock_guard<std::mutex> lock(s.mutex);
         s.stream = stream ? stream : stderr;
     }
     s.mode.store(int(mode));

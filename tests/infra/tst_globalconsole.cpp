@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // The console is one per process, so every case uses names and types of its own.
@@ -213,21 +214,24 @@ void TestGlobalConsole::concurrentWritersLoseNothing()
     const QMetaObject::Connection c = connect(
         GlobalConsole::Instance(), &GlobalConsole::newEntry, this, [&entries](const QString&) { ++entries; },
         Qt::DirectConnection);
-    std::vector<std::unique_ptr<QThread>> workers;
+    // std::thread, whose join ThreadSanitizer understands (QThread::wait is invisible to it).
+    std::vector<std::thread> workers;
+    // One timestamp for all: reading the local time goes through the C library's time-zone lock,
+    // which the race checker cannot see; the console's own state is what is under test here.
+    const QDateTime when = QDateTime::currentDateTime();
     for (int t = 0; t < threads; ++t) {
-        workers.emplace_back(QThread::create([t, perThread] {
+        workers.emplace_back([t, perThread, when] {
             const QString type = QStringLiteral("THR%1").arg(t);
             for (int i = 0; i < perThread; ++i) {
-                GlobalConsole::writeItem(QString::number(i), type);
+                GlobalConsole::writeItem(QString::number(i), type, when);
                 GlobalConsole::setStatus(QStringLiteral("thread status"), QString::number(i));
                 GlobalConsole::countAverage(QStringLiteral("thread average"), 1.0, 10);
                 GlobalConsole::currentText().size();
             }
-        }));
-        workers.back()->start();
+        });
     }
-    for (auto& w : workers)
-        QVERIFY(w->wait(60000));
+    for (std::thread& w : workers)
+        w.join();
     disconnect(c);
     qInstallMessageHandler(previous);
     QCOMPARE(entries.load(), threads * perThread);

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -379,17 +380,17 @@ void TestPlatform::diagnosticOutputLinesNeverInterleave()
     DiagnosticOutput::install(DiagnosticOutput::Mode::Console, file);
     const int threads = 4;
     const int perThread = 300;
-    std::vector<std::unique_ptr<QThread>> workers;
+    // std::thread, whose join ThreadSanitizer understands (QThread::wait is invisible to it).
+    std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        workers.emplace_back(QThread::create([t, perThread] {
+        workers.emplace_back([t, perThread] {
             for (int i = 0; i < perThread; ++i)
                 qDebug().noquote() << QStringLiteral("thread%1-line%2-").arg(t).arg(i) +
                                           QString(40, QLatin1Char('x'));
-        }));
-        workers.back()->start();
+        });
     }
-    for (auto& w : workers)
-        QVERIFY(w->wait(60000));
+    for (std::thread& w : workers)
+        w.join();
     DiagnosticOutput::install(DiagnosticOutput::Mode::Quiet, stderr);
     qInstallMessageHandler(previous);
 

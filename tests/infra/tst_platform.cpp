@@ -1,4 +1,5 @@
 #include "infra/platform/appfolders.h"
+#include "infra/platform/apphelper.h"
 #include "infra/platform/autorunhelper.h"
 #include "infra/platform/diagnosticoutput.h"
 #include "infra/platform/instancelock.h"
@@ -83,6 +84,7 @@ private slots:
     void nameMatching();
     void waitRoundsUntilGone();
     void warningTexts();
+    void appHelperWaitsThroughTheCheck();
     void instanceLockExcludesSecondHolder();
     void instanceLockTakesOverStaleLock();
     void execArgumentEscaping_data();
@@ -192,6 +194,19 @@ void TestPlatform::warningTexts()
     QCOMPARE(
         RunningAppsCheck::warningText({"TalvimarkPro", "TalvimarkLab"}),
         QStringLiteral("Cannot start because these apps are already running:\nTalvimarkPro\nTalvimarkLab"));
+}
+
+void TestPlatform::appHelperWaitsThroughTheCheck()
+{
+    int waits = 0;
+    RunningAppsCheck check;
+    check.setWaiter([&waits](int) { ++waits; });
+    check.setProcessLister([&waits] { return waits < 2 ? QStringList{"TalvimarkPro"} : QStringList{}; });
+    QVERIFY(AppHelper::checkAndCloseIfAppsRunning({"TalvimarkPro"}, 20, check).isEmpty());
+    QCOMPARE(waits, 2);
+    QCOMPARE(AppHelper::checkAndCloseIfAppsRunning({"TalvimarkPro"}, 1, check), QStringList());
+    // The real process list never holds a name this odd.
+    QVERIFY(AppHelper::checkAndCloseIfAppsRunning({"no-such-talvimark-sibling"}).isEmpty());
 }
 
 void TestPlatform::instanceLockExcludesSecondHolder()

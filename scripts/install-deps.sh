@@ -16,6 +16,8 @@ PACKAGES=(
   python3-numpy curl openssl
   # HTTP stack: request parser; benchmark peers (bench/http)
   libhttp-parser-dev wrk nginx
+  # equipment names (pci.ids) and a private D-Bus for the keep-awake tests
+  pci.ids dbus-daemon
 )
 
 missing=()

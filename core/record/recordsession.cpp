@@ -3,6 +3,7 @@
 #include "core/record/recordlog.h"
 #include "core/record/tmdrecorder.h"
 #include "core/record/transliteration.h"
+#include "files/edf/edffilereader.h"
 #include "files/edfwriter.h"
 #include "files/spectrumfile.h"
 #include "files/textdatafile.h"
@@ -13,9 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kAnnotationKey = QStringLiteral("Annotation");
+// A label offered this long before a record starts no longer belongs to it.
+constexpr qint64 kPendingLabelMs = 5000;
 
 QMap<QString, float> prefilterMap(const RecordSetup& s)
 {
@@ -166,7 +171,7 @@ void RecordSession::takePendingLabels()
     const QList<PendingLabel> labels = m_pendingLabels;
     m_pendingLabels.clear();
     for (const PendingLabel& label : labels) {
-        if (qAbs(m_recordStart - label.time) >= 5000)
+        if (qAbs(m_recordStart - label.time) >= kPendingLabelMs)
             continue;
         m_log->append(label.time, label.key, label.text);
         if (label.writeToEdf && m_edf)
@@ -327,6 +332,11 @@ bool RecordSession::addLogItem(const QVariant& value, const QString& key, const 
     }
     PendingLabel label;
     label.time = now();
+    // Only labels of the last 5 s can enter a record; older ones would pile up while idle.
+    m_pendingLabels.erase(
+        std::remove_if(m_pendingLabels.begin(), m_pendingLabels.end(),
+                       [&label](const PendingLabel& p) { return label.time - p.time >= kPendingLabelMs; }),
+        m_pendingLabels.end());
     label.text = value.toString();
     label.writeToEdf = key == kAnnotationKey;
     m_pendingLabels << label;
@@ -349,7 +359,7 @@ void RecordSession::writeBlock(const RecordBlock& block)
         return;
     }
     if (!writeEdf(*m_edf, block.filtered)) {
-        failRecord(QStringLiteral("Writing %1 failed; the record was stopped").arg(m_edf->path()));
+        failRecord(m_edf->path());
         return;
     }
     m_samplesWritten += block.filtered.isEmpty() ? 0 : block.filtered.first().size();
@@ -357,7 +367,7 @@ void RecordSession::writeBlock(const RecordBlock& block)
     emit recordDurationChanged(float(m_durationSeconds));
     if (m_rawEdf && block.unfiltered.size() == channels) {
         if (!writeEdf(*m_rawEdf, block.unfiltered)) {
-            failRecord(QStringLiteral("Writing %1 failed; the record was stopped").arg(m_rawEdf->path()));
+            failRecord(m_rawEdf->path());
             return;
         }
     }
@@ -387,10 +397,33 @@ bool RecordSession::writeEdf(EDFWriter& writer, const QVector<QVector<float>>& c
     return QFileInfo(writer.path()).size() >= expected;
 }
 
-void RecordSession::failRecord(const QString& message)
+void RecordSession::failRecord(const QString& failedPath)
 {
-    m_lastError = message;
-    m_log->append(now(), QStringLiteral("RECORD_ERROR"), message);
-    emit recordWriteFailed(message);
+    m_lastError = QStringLiteral("Writing %1 failed; the record was stopped").arg(failedPath);
+    m_log->append(now(), QStringLiteral("RECORD_ERROR"), m_lastError);
+    emit recordWriteFailed(m_lastError);
     stopRecord();
+    trimPartialRecord(failedPath);
+}
+
+void RecordSession::trimPartialRecord(const QString& path)
+{
+    // A write cut short by a full disk leaves part of a record behind the header's count; strict
+    // readers (EDFlib) refuse such a file, so it ends after the last complete record.
+    qint64 size = 0;
+    {
+        EdfFileReader reader;
+        QString error;
+        if (!reader.open(path, &error)) {
+            qDebug() << "RecordSession: cannot check" << path << error;
+            return;
+        }
+        const EdfHeader& h = reader.header();
+        if (h.declaredRecords < 0 || h.recordBytes <= 0)
+            return;
+        size = h.headerBytes + h.declaredRecords * h.recordBytes;
+    }
+    QFile file(path);
+    if (file.size() > size && !file.resize(size))
+        qDebug() << "RecordSession: cannot cut" << path << "to its complete records:" << file.errorString();
 }

@@ -106,7 +106,9 @@ private:
     // Record time of the last sample written (ms): where a gap in the signal begins.
     qint64 positionMs() const;
     void annotateAtPosition(const QString& text);
-    void failRecord(const QString& message);
+    // Ends the record after a failed write to the file at failedPath.
+    void failRecord(const QString& failedPath);
+    static void trimPartialRecord(const QString& path);
 
     Clock m_clock;
     RecordSetup m_setup;

@@ -2,6 +2,7 @@
 #include "core/deredocore.h"
 
 #include "core/devicecatalog.h"
+#include "core/record/recordsession.h"
 #include "devices/abstractdevice.h"
 #include "devices/ble/blediscoveryagent.h"
 #include "devices/ble/bletransport.h"
@@ -39,6 +40,7 @@ DeredoCore::DeredoCore(QObject* parent) : QObject(parent)
     qRegisterMetaType<QVector<QVector<float>>>("QVector<QVector<float>>");
     qRegisterMetaType<QList<double>>("QList<double>");
     registerMontageChannelMetaTypes();
+    setUpRecording();
 }
 
 DeredoCore::~DeredoCore()
@@ -386,7 +388,7 @@ void DeredoCore::connectDevice(AbstractDevice* device, const DeviceInfo& info)
         [this, device, name] {
             if (device != m_device)
                 return;
-            pauseRecord();
+            m_record->pauseRecord(QStringLiteral("Device lost"));
             reconnectToDevice(name);
         },
         Qt::QueuedConnection);
@@ -540,22 +542,4 @@ LinkStatistics DeredoCore::linkStatistics() const
 QList<AbstractDevice*> DeredoCore::getDeviceList() const
 {
     return m_devices.values();
-}
-
-void DeredoCore::onPacketsLost(int count)
-{
-    if (count <= 0)
-        return;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_link.addLostRun(count);
-    }
-    const QString text = QStringLiteral("Lost %1 packets").arg(count);
-    qInfo().noquote() << m_name << text;
-    if (isRecording()) {
-        addLogItem(text, QStringLiteral("PacketsLost"));
-        if (!isRecordPaused())
-            addAnnotation(text, -1, 0);
-    }
-    emit packetsLost(count);
 }

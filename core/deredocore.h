@@ -30,6 +30,8 @@ class AbstractDevice;
 class BleDiscoveryAgent;
 class BleTransport;
 class CustomBCIAlgorithm;
+class RecordSession;
+struct RecordBlock;
 class GeneratorVirtualDevice;
 class QBluetoothDeviceInfo;
 class VirtualDevicesSettings;
@@ -235,8 +237,9 @@ private:
     void storeFilter(float& field, float value, bool recreate);
     template <typename F> void updateMontageChannel(int channel, bool recreate, F change);
 
-    // recording hooks
-    void recordBlock(const DeredoDataResult& result);
+    // recording (deredocore_record.cpp)
+    void setUpRecording();
+    void recordBlock(const RecordBlock& block);
     void annotateSettingsChange();
 
     QString m_name = QStringLiteral("C1");
@@ -286,6 +289,8 @@ public:
     bool isRecordPaused() const { return m_recordPaused.load(); }
     float currentRecordDuration() const;
     QString lastRecordFileName() const;
+    // Why the last record ended early (a failed write), empty when it ended normally.
+    QString lastRecordError() const;
     void setDataFolder(QString folder);
     void enableRecordRawEDF(bool on);
     void enableRecordTDF(bool on);
@@ -299,6 +304,7 @@ protected:
     void setIsRecording(bool on);
 
 private:
+    RecordSession* m_record = nullptr;
     std::atomic<bool> m_recording{false};
     std::atomic<bool> m_recordPaused{false};
 };

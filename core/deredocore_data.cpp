@@ -2,6 +2,7 @@
 #include "core/deredocore.h"
 
 #include "core/devicecatalog.h"
+#include "core/record/recordblock.h"
 #include "dsp/analysis/custombcialgorithm.h"
 
 #include <QDateTime>
@@ -18,6 +19,8 @@ float nonNegative(float v)
 DeredoDataResult DeredoCore::addDataChannelWise(QVector<QVector<float>> block)
 {
     DeredoDataResult result;
+    RecordBlock record;
+    const bool recording = isRecording();
     bool frame = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -36,16 +39,30 @@ DeredoDataResult DeredoCore::addDataChannelWise(QVector<QVector<float>> block)
         frame = m_spectrum.process(result.filtered, t, m_data.grabMode(), qint64(m_storageSeconds) * 1000,
                                    m_data.bufferLength(), result);
         result.signalQuality = m_spectrum.quality();
-        if (!frame)
-            result.rhythms = m_spectrum.lastRhythms();
         const QMap<QString, double> values = m_spectrum.customValues();
         for (CustomBCIAlgorithm* a : m_spectrum.customAlgorithms())
             result.customValues.append(values.value(a->name()));
+        if (recording) {
+            record.time = t;
+            record.filtered = result.filtered;
+            record.unfiltered = m_data.blockRaw();
+            record.newSpectrum = frame;
+            if (frame)
+                record.spectrum = m_spectrum.lastSpectrum();
+            record.rhythms = m_spectrum.lastRhythms();
+            record.quality = result.signalQuality;
+            record.meditationPresent = result.meditationPresent;
+            record.meditation = result.meditation;
+            record.concentrationPresent = result.concentrationPresent;
+            record.concentration = result.concentration;
+            record.customValues = values;
+        }
     }
     emit newDataByChannel(result.filtered);
     if (frame)
         emit newSignalQuality(result.signalQuality);
-    recordBlock(result);
+    if (recording)
+        recordBlock(record);
     emit newDeredoDataResult(result);
     return result;
 }

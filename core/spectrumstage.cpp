@@ -76,8 +76,10 @@ bool SpectrumStage::process(const QVector<QVector<float>>& filtered, qint64 t, b
         if (!m_analyzers[size_t(c)]->addDataSample(filtered[c]).isEmpty())
             frame = true;
     result.newSpectrum = frame;
-    if (!frame)
+    if (!frame) {
+        fillResult(result);
         return false;
+    }
 
     const QVector<int>& medChannels = m_indices[Meditation].channels();
     const QVector<int>& conChannels = m_indices[Concentration].channels();
@@ -128,12 +130,17 @@ bool SpectrumStage::process(const QVector<QVector<float>>& filtered, qint64 t, b
 
     processCustomSpectra();
 
+    fillResult(result);
+    return true;
+}
+
+void SpectrumStage::fillResult(DeredoDataResult& result) const
+{
     result.rhythms = m_lastRhythms;
     result.meditationPresent = m_indices[Meditation].isMetered();
     result.meditation = m_indices[Meditation].currentSample();
     result.concentrationPresent = m_indices[Concentration].isMetered();
     result.concentration = m_indices[Concentration].currentSample();
-    return true;
 }
 
 void SpectrumStage::processCustomData(const QVector<QVector<float>>& filtered)

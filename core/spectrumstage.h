@@ -80,6 +80,7 @@ public:
 
 private:
     void processCustomSpectra();
+    void fillResult(DeredoDataResult& result) const;
 
     std::vector<std::unique_ptr<SpectrumAnalyzer>> m_analyzers;
     float m_frequencyStep = 0.0f;

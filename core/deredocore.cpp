@@ -173,7 +173,7 @@ void DeredoCore::onSearchEnded()
     QTimer::singleShot(int(wait), this, [this, target] {
         // Only while that device is still looked for (a start or a stop clears the target).
         if (m_reconnectTarget == target && !m_searching)
-            startDeviceSearch();
+            searchFor(target);
     });
 }
 
@@ -476,18 +476,19 @@ void DeredoCore::stopDevice()
 void DeredoCore::reconnectToDevice(QString name)
 {
     QMetaObject::invokeMethod(
-        this,
-        [this, name] {
-            const QList<MontageChannel> montage = m_reconnectMontage;
-            const int channels = m_reconnectChannels;
-            startDeviceSearch();
-            // The search stopped the device and forgot its montage; the restart uses the one the
-            // record was started with, so the record's channels stay the same.
-            m_reconnectTarget = name;
-            m_reconnectMontage = montage;
-            m_reconnectChannels = channels;
-        },
-        Qt::QueuedConnection);
+        this, [this, name] { searchFor(name); }, Qt::QueuedConnection);
+}
+
+void DeredoCore::searchFor(const QString& name)
+{
+    const QList<MontageChannel> montage = m_reconnectMontage;
+    const int channels = m_reconnectChannels;
+    startDeviceSearch();
+    // The search stopped the device and cleared the target; the restart uses the montage the
+    // device ran with, so that the channels of an open record stay the same.
+    m_reconnectTarget = name;
+    m_reconnectMontage = montage;
+    m_reconnectChannels = channels;
 }
 
 void DeredoCore::setVirtualDeviceSettings(VirtualDevicesSettings* settings)

@@ -225,6 +225,8 @@ private:
     void offerVirtualDevices();
     void onBluetoothDiscovered(const QBluetoothDeviceInfo& info);
     void onSearchEnded();
+    // A search that keeps looking for the named device until it reappears.
+    void searchFor(const QString& name);
     void ensureDiscoveryAgent();
     void connectDevice(AbstractDevice* device, const DeviceInfo& info);
     void applyDeviceStarted(const QString& name, const QStringList& names, float rate,

@@ -359,10 +359,13 @@ void DeredoCore::connectDevice(AbstractDevice* device, const DeviceInfo& info)
             addDataChannelWise(block);
         },
         Qt::QueuedConnection);
+    // A virtual device is reported started when it is opened; its first block must not report
+    // it again.
+    const bool isVirtual = info.model == QLatin1String("Virtual");
     m_deviceConnections << connect(
         device, &AbstractDevice::connected, this,
-        [this, device] {
-            if (device != m_device)
+        [this, device, isVirtual] {
+            if (device != m_device || isVirtual)
                 return;
             if (m_agent && m_agent->isActive())
                 m_agent->stop();

@@ -1,17 +1,14 @@
-// talvimark-file: look into recordings and make test recordings.
-//   info FILE                         header, signals, annotations and warnings as one JSON object
-//   dump FILE [--start S] [--end S] [--format csv|json]
-//                                     the samples as EDFReader returns them (also ".tdf" files)
-//   write FILE --channels N --rate HZ --seconds S [--signal sine|random|...]
-//              [--annotation SEC:TEXT ...] [--speed X]
-//                                     a recording made by EDFWriter from the signal generator
+// talvimark-file: look into recordings and make test recordings. `talvimark-file --help` (the
+// text below) is the reference; the README shows the common calls.
 // Exit status 0 on success, 2 with a one-line error on unusable input.
 
 #include "devices/generatorvirtualdevice.h"
 #include "files/edf/edffilereader.h"
 #include "files/edfreader.h"
 #include "files/edfwriter.h"
-#include "files/textdatafile.h"
+#include "files/tool/edfdumpsource.h"
+#include "files/tool/sampletable.h"
+#include "files/tool/textdumpsource.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,6 +19,7 @@
 #include <QMetaEnum>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -41,14 +39,60 @@ void out(const QByteArray& text)
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
 }
 
-QByteArray number(double v)
-{
-    return QByteArray::number(v, 'g', 10);
-}
-
 double seconds(qint64 ticks)
 {
     return double(ticks) / EdfTime::TicksPerSecond;
+}
+
+// Every command and option; printed by --help and -h.
+QByteArray helpText()
+{
+    QStringList signalNames;
+    const QMetaEnum e = QMetaEnum::fromType<GeneratorTypes::GeneratorType>();
+    for (int i = 0; i < e.keyCount(); ++i)
+        signalNames << QString::fromLatin1(e.key(i)).toLower();
+    return QStringLiteral(
+               "usage: talvimark-file COMMAND FILE [OPTIONS]\n"
+               "       talvimark-file --help | -h\n"
+               "\n"
+               "Times are file time: seconds from the start date-time in the file's header, as the\n"
+               "onsets in the file count them. The samples of a discontinuous (EDF+D/BDF+D) file keep\n"
+               "their own times, so its gaps show.\n"
+               "\n"
+               "info FILE\n"
+               "    Header, signals, annotations and warnings of an EDF/BDF file as one JSON object.\n"
+               "    start: the header's start date-time (whole seconds, the zero of file time);\n"
+               "    firstSample: file time of the first sample (the sub-second start of EDF+/BDF+);\n"
+               "    duration: the span from the first sample to the end of the last record, gaps\n"
+               "    included; dataSeconds: the time covered by data (records x record duration).\n"
+               "\n"
+               "dump FILE [--signals LIST] [--start SEC] [--end SEC] [--format csv|json]\n"
+               "    Samples of an EDF/BDF or text data (.tdf) file: a time column, then one column\n"
+               "    per signal. Values are the file's physical values as stored, as every EDF tool\n"
+               "    shows them. Recordings made by this application store each sample negated (-x\n"
+               "    for x microvolts), so their values have the opposite sign of what it displays.\n"
+               "    --signals LIST  signals by label or by number (from 1, in the order info lists\n"
+               "                    them), comma-separated, repeatable; they must share one rate.\n"
+               "                    Default: the data signals at the rate of the first one.\n"
+               "    --start SEC     first sample at or after this file time (default 0)\n"
+               "    --end SEC       samples before this file time (default: to the end)\n"
+               "    --format F      csv (default) or json {\"rate\",\"channels\",\"time\",\"data\"}\n"
+               "\n"
+               "write FILE --channels N --rate HZ --seconds S [--signal TYPE] [--annotation SEC:TEXT]...\n"
+               "      [--speed X]\n"
+               "    A test recording made by the application's EDF writer (EDF+ for .edf, BDF+ for\n"
+               "    .bdf) from the signal generator, in one-second records.\n"
+               "    --channels N      1 to 256 channels, named Ch1, Ch2, ...\n"
+               "    --rate HZ         whole hertz, 1 to 100000\n"
+               "    --seconds S       length; a partial last second is filled up with zeros\n"
+               "    --signal TYPE     %1 (default sine)\n"
+               "    --annotation SEC:TEXT  an annotation at SEC seconds, inside the recording;\n"
+               "                      repeatable\n"
+               "    --speed X         write at X times real time (default 0: as fast as possible)\n"
+               "\n"
+               "Exit status: 0 on success, 2 with a one-line error on unusable input.\n")
+        .arg(signalNames.join(QStringLiteral(", ")))
+        .toUtf8();
 }
 
 struct Options
@@ -106,10 +150,23 @@ int info(const QString& path)
              h.startDateTime.isValid()
                  ? QJsonValue(h.startDateTime.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")))
                  : QJsonValue());
+    // The span runs from the first sample to the latest record end: in an EDF+D file the gaps
+    // belong to it, the time covered by data (dataSeconds) leaves them out. In seconds as
+    // doubles, so that hostile onsets cannot overflow a sum.
+    const double recordSeconds = seconds(h.recordDurationTicks);
+    double firstSample = 0, lastEnd = 0;
+    for (qint64 r = 0; r < reader.recordCount(); ++r) {
+        const double onset = seconds(reader.recordOnset(r));
+        // min/max: a file whose records are out of order (warned about) still gets its extent.
+        firstSample = r == 0 ? onset : std::min(firstSample, onset);
+        lastEnd = r == 0 ? onset + recordSeconds : std::max(lastEnd, onset + recordSeconds);
+    }
+    o.insert(QStringLiteral("firstSample"), firstSample);
     o.insert(QStringLiteral("records"), double(reader.recordCount()));
     o.insert(QStringLiteral("declaredRecords"), double(h.declaredRecords));
-    o.insert(QStringLiteral("recordDuration"), seconds(h.recordDurationTicks));
-    o.insert(QStringLiteral("duration"), seconds(reader.durationTicks()));
+    o.insert(QStringLiteral("recordDuration"), recordSeconds);
+    o.insert(QStringLiteral("duration"), lastEnd - firstSample);
+    o.insert(QStringLiteral("dataSeconds"), double(reader.recordCount()) * recordSeconds);
     o.insert(QStringLiteral("patient"), h.patient);
     o.insert(QStringLiteral("recording"), h.recording);
     QJsonArray sigs;
@@ -150,112 +207,37 @@ int info(const QString& path)
     return 0;
 }
 
-// Writes columns (time first) as CSV or JSON.
-void printTable(const QStringList& names, double rate, const QVector<double>& time,
-                const QVector<QVector<double>>& columns, bool json)
-{
-    const int n = time.size();
-    if (json) {
-        QByteArray j = "{\"rate\":" + number(rate) + ",\"channels\":[";
-        for (int c = 0; c < names.size(); ++c)
-            j += (c ? "," : "") +
-                 QJsonDocument(QJsonArray{names[c]}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-        j += "],\"time\":[";
-        for (int i = 0; i < n; ++i)
-            j += (i ? "," : "") + number(time[i]);
-        j += "],\"data\":[";
-        out(j);
-        for (int c = 0; c < columns.size(); ++c) {
-            QByteArray line = c ? ",[" : "[";
-            for (int i = 0; i < n; ++i)
-                line += (i ? "," : "") + number(columns[c][i]);
-            out(line + "]");
-        }
-        out("]}\n");
-        return;
-    }
-    QByteArray head = "time";
-    for (const QString& name : names) {
-        QString q = name;
-        if (q.contains(QLatin1Char(',')) || q.contains(QLatin1Char('"')))
-            q = QLatin1Char('"') + q.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
-        head += ',' + q.toUtf8();
-    }
-    out(head + '\n');
-    QByteArray line;
-    for (int i = 0; i < n; ++i) {
-        line = number(time[i]);
-        for (const QVector<double>& col : columns)
-            line += ',' + number(col[i]);
-        line += '\n';
-        out(line);
-    }
-}
-
 int dump(const Options& o)
 {
     const QString path = o.positional.value(1);
     double start = 0, end = -1;
-    if (!toDouble(o, QStringLiteral("start"), &start, false) ||
-        !toDouble(o, QStringLiteral("end"), &end, false) || start < 0)
-        return fail(QStringLiteral("--start and --end take seconds"));
+    if (!toDouble(o, QStringLiteral("start"), &start, false) || start < 0)
+        return fail(QStringLiteral("--start takes a number of seconds from the file's start, 0 or more"));
+    if (!toDouble(o, QStringLiteral("end"), &end, false) ||
+        (o.values.contains(QStringLiteral("end")) && end <= start))
+        return fail(QStringLiteral("--end takes a number of seconds after --start"));
     const QString format = o.values.value(QStringLiteral("format"), {QStringLiteral("csv")}).last();
     if (format != QLatin1String("csv") && format != QLatin1String("json"))
         return fail(QStringLiteral("--format is csv or json"));
-    const bool json = format == QLatin1String("json");
+    const QStringList signalArguments = o.values.value(QStringLiteral("signals"));
 
+    QString error;
+    std::unique_ptr<DumpSource> source;
     if (path.endsWith(QLatin1String(".tdf"), Qt::CaseInsensitive)) {
-        TextDataFile tdf(path);
-        if (!tdf.openForRead())
-            return fail(QStringLiteral("%1: not a readable text data file").arg(path));
-        const double rate = tdf.frequency();
-        const int from = int(std::trunc(start * rate));
-        const int to =
-            end > 0 ? int(std::min<double>(std::trunc(end * rate), tdf.sampleCount())) : tdf.sampleCount();
-        const QVector<QVector<float>> data = tdf.readChannelWise(from, to);
-        QVector<double> time;
-        for (int i = from; i < std::max(from, to); ++i)
-            time.append(i / rate);
-        QVector<QVector<double>> columns;
-        for (const QVector<float>& ch : data) {
-            QVector<double> col;
-            for (float v : ch)
-                col.append(double(v));
-            col.resize(time.size());
-            columns.append(col);
-        }
-        printTable(tdf.channels(), rate, time, columns, json);
-        return 0;
+        auto text = std::make_unique<TextDumpSource>();
+        if (!text->open(path, signalArguments, start, end, &error))
+            return fail(error);
+        source = std::move(text);
+    } else {
+        auto edf = std::make_unique<EdfDumpSource>();
+        if (!edf->open(path, signalArguments, start, end, &error))
+            return fail(error);
+        for (const QString& w : edf->warnings())
+            std::fprintf(stderr, "talvimark-file: warning: %s\n", qPrintable(w));
+        source = std::move(edf);
     }
-
-    EDFReader reader(path);
-    if (!reader.open())
-        return fail(QStringLiteral("%1: %2").arg(path, reader.errorString()));
-    for (const QString& w : reader.warnings())
-        std::fprintf(stderr, "talvimark-file: warning: %s\n", qPrintable(w));
-    const double rate = reader.samplingRate();
-    if (reader.channelAmount() == 0 || rate <= 0)
-        return fail(QStringLiteral("%1: no data signals").arg(path));
-    const qint64 length = reader.lengthSamples();
-    const qint64 from = std::min<qint64>(length, qint64(std::trunc(start * rate)));
-    const qint64 to = end > 0 ? std::min<qint64>(length, qint64(std::trunc(end * rate))) : length;
-    const qint64 count = std::max<qint64>(0, to - from);
-    if (count > 50 * 1000 * 1000)
-        return fail(QStringLiteral("range too long for a dump (%1 samples per channel); use --start/--end")
-                        .arg(count));
-    // Times from the record start times, so that the gaps of EDF+D files show.
-    const EdfFileReader& f = reader.fileReader();
-    const int spr = f.header().signalList[reader.signalOfChannel(0)].samplesPerRecord;
-    QVector<double> time(static_cast<int>(count));
-    for (qint64 i = 0; i < count; ++i) {
-        const qint64 s = from + i;
-        time[int(i)] = seconds(f.recordOnset(s / spr)) + double(s % spr) / rate;
-    }
-    QVector<QVector<double>> columns(reader.channelAmount(), QVector<double>(int(count)));
-    for (int c = 0; c < reader.channelAmount(); ++c)
-        if (count > 0 && reader.getChannelBuffData(c, from, count, columns[c].data()) != 0)
-            return fail(QStringLiteral("%1: cannot read channel %2").arg(path).arg(c + 1));
-    printTable(reader.getChannelNames(), rate, time, columns, json);
+    if (!SampleTable::print(*source, format == QLatin1String("json"), stdout, &error))
+        return fail(QStringLiteral("%1: %2").arg(path, error));
     return 0;
 }
 
@@ -271,6 +253,8 @@ int write(const Options& o)
         return fail(QStringLiteral("--rate takes a whole number of hertz from 1 to 100000"));
     if (!toDouble(o, QStringLiteral("seconds"), &secs, true) || secs <= 0 || secs > 7 * 24 * 3600)
         return fail(QStringLiteral("--seconds takes a positive number (at most a week)"));
+    if (std::llround(secs * rate) < 1)
+        return fail(QStringLiteral("--seconds %1 holds no sample at %2 Hz").arg(secs).arg(rate));
     if (!toDouble(o, QStringLiteral("speed"), &speed, false) || speed < 0)
         return fail(QStringLiteral("--speed takes a factor of real time (0: as fast as possible)"));
     int signalType = GeneratorTypes::Sine;
@@ -293,7 +277,9 @@ int write(const Options& o)
         const int colon = a.indexOf(QLatin1Char(':'));
         bool ok = false;
         const double at = a.left(colon).toDouble(&ok);
-        if (colon < 1 || !ok || at < 0 || at > secs)
+        // The file holds whole records (a partial last second is padded), so an onset at the
+        // end of a whole number of seconds lies past the data, where other readers (MNE) drop it.
+        if (colon < 1 || !ok || !std::isfinite(at) || at < 0 || at > secs || at >= std::ceil(secs))
             return fail(
                 QStringLiteral("--annotation takes SECONDS:TEXT within the recording, got \"%1\"").arg(a));
         annotations.append({int(std::llround(at * 1000)), a.mid(colon + 1)});
@@ -340,6 +326,9 @@ int write(const Options& o)
         if (speed > 0)
             QThread::usleep(qulonglong(double(tickMs) * 1000.0 / speed));
     }
+    // A partial last second is kept, filled up with zeros to a whole record, rather than
+    // dropped with any annotation inside it.
+    writer.clearShift();
     if (!writer.close())
         return fail(QStringLiteral("writing %1 failed").arg(path));
     return 0;
@@ -356,6 +345,10 @@ int main(int argc, char** argv)
     });
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        out(helpText());
+        return 0;
+    }
     const QString command = args.value(0);
     if (command == QLatin1String("info")) {
         if (args.size() != 2)
@@ -363,13 +356,14 @@ int main(int argc, char** argv)
         return info(args[1]);
     }
     if (command == QLatin1String("dump")) {
-        const Options o =
-            parseOptions(args, {QStringLiteral("start"), QStringLiteral("end"), QStringLiteral("format")});
+        const Options o = parseOptions(args, {QStringLiteral("signals"), QStringLiteral("start"),
+                                              QStringLiteral("end"), QStringLiteral("format")});
         if (!o.error.isEmpty())
             return fail(o.error);
         if (o.positional.size() != 2)
-            return fail(QStringLiteral(
-                "usage: talvimark-file dump FILE [--start SEC] [--end SEC] [--format csv|json]"));
+            return fail(
+                QStringLiteral("usage: talvimark-file dump FILE [--signals LIST] [--start SEC] [--end SEC] "
+                               "[--format csv|json]"));
         return dump(o);
     }
     if (command == QLatin1String("write")) {
@@ -383,5 +377,5 @@ int main(int argc, char** argv)
                                        "[--signal sine|random|...] [--annotation SEC:TEXT ...] [--speed X]"));
         return write(o);
     }
-    return fail(QStringLiteral("usage: talvimark-file info|dump|write FILE ..."));
+    return fail(QStringLiteral("usage: talvimark-file info|dump|write FILE ... (--help lists the options)"));
 }

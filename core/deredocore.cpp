@@ -110,7 +110,7 @@ bool DeredoCore::startDeviceSearch()
 {
     if (deferWhileStopping([this] { startDeviceSearch(); }))
         return true;
-    qInfo().noquote() << m_name << "START DEVICE SEARCH"
+    qInfo().noquote() << engineName() << "START DEVICE SEARCH"
                       << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     stopDevice();
     if (m_stopDepth > 0)
@@ -151,11 +151,12 @@ void DeredoCore::ensureDiscoveryAgent()
     connect(m_agent, &BleDiscoveryAgent::deviceDiscovered, this, &DeredoCore::onBluetoothDiscovered);
     connect(m_agent, &BleDiscoveryAgent::finished, this, &DeredoCore::onSearchEnded);
     connect(m_agent, &BleDiscoveryAgent::error, this, [this](const QString& message) {
-        qDebug().noquote() << m_name << "Bluetooth search failed:" << message;
+        qDebug().noquote() << engineName() << "Bluetooth search failed:" << message;
         onSearchEnded();
     });
     connect(m_agent, &BleDiscoveryAgent::canceled, this, [this] {
-        if (m_restartingAgent)
+        // A stack that reports the cancel of the previous search late must not end the new one.
+        if (m_restartingAgent || m_agent->isActive())
             return;
         m_searching = false;
         emit deviceSearchFinished();
@@ -264,7 +265,7 @@ bool DeredoCore::startDevice(DeviceInfo info, QList<MontageChannel> montage, int
         return true;
     m_reconnectTarget.clear();
     if (!m_startingName.isEmpty() && info.name == m_startingName) {
-        qInfo().noquote() << m_name << "ALREADY CONNECTING TO THIS DEVICE" << info.name;
+        qInfo().noquote() << engineName() << "ALREADY CONNECTING TO THIS DEVICE" << info.name;
         return false;
     }
 
@@ -281,7 +282,7 @@ bool DeredoCore::startDevice(DeviceInfo info, QList<MontageChannel> montage, int
         emit deviceStopped();
     }
 
-    qInfo().noquote() << m_name << "START DEVICE" << info.name << "channels" << channelCount;
+    qInfo().noquote() << engineName() << "START DEVICE" << info.name << "channels" << channelCount;
     m_startingName = info.name;
     emit deviceStarting();
 
@@ -304,7 +305,7 @@ bool DeredoCore::startDevice(DeviceInfo info, QList<MontageChannel> montage, int
     }
     if (!device || names.isEmpty() || rate <= 0.0f) {
         // Nothing to open: the description names no device of this search, or no channels.
-        qInfo().noquote() << m_name << "NO SUCH DEVICE" << info.name;
+        qInfo().noquote() << engineName() << "NO SUCH DEVICE" << info.name;
         m_startingName.clear();
         return false;
     }

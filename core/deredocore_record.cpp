@@ -29,7 +29,7 @@ void DeredoCore::setUpRecording()
     connect(m_record, &RecordSession::newAnnotation, this, &DeredoCore::newAnnotation);
     // The session has already closed the files and said so in the log; the device streams on.
     connect(m_record, &RecordSession::recordWriteFailed, this, [this](const QString& message) {
-        qWarning().noquote() << m_name << "record stopped:" << message;
+        qWarning().noquote() << engineName() << "record stopped:" << message;
     });
 }
 
@@ -169,7 +169,7 @@ void DeredoCore::onPacketsLost(int count)
         QMutexLocker lock(&m_mutex);
         m_link.addLostRun(count);
     }
-    qInfo().noquote() << m_name << QStringLiteral("Lost %1 packets").arg(count);
+    qInfo().noquote() << engineName() << QStringLiteral("Lost %1 packets").arg(count);
     // The gap lies before the block that revealed it, so it is annotated before that block.
     m_record->addLostPackets(count, QDateTime::currentMSecsSinceEpoch());
     emit packetsLost(count);

@@ -92,8 +92,8 @@ private slots:
     }
 
     // Stopping a headset that never confirms waits 2 s in a nested event loop. Commands queued
-    // meanwhile (start, stop, start) must not run inside it against a half-stopped device; they
-    // run afterwards, in order, and leave the engine in the state of the last one.
+    // meanwhile (start, stop, search, start) must not run inside it against a half-stopped
+    // device; they run afterwards, in order, and leave the engine in the state of the last one.
     void commandsDuringNestedStop()
     {
         EngineFixture f;
@@ -114,11 +114,14 @@ private slots:
         QVERIFY(!generator.name.isEmpty());
         QSignalSpy starting(engine, &DeredoCore::deviceStarting);
         QSignalSpy stopped(engine, &DeredoCore::deviceStopped);
+        QSignalSpy searches(engine, &DeredoCore::deviceSearchStarted);
         bool nestedLoopRan = false;
         QMetaObject::invokeMethod(
             engine, [&] { engine->startDevice(generator, {}, -1); }, Qt::QueuedConnection);
         QMetaObject::invokeMethod(
             engine, [&] { engine->stopDevice(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            engine, [&] { engine->startDeviceSearch(); }, Qt::QueuedConnection);
         QMetaObject::invokeMethod(
             engine, [&] { engine->startDevice(generator, {}, -1); }, Qt::QueuedConnection);
         QMetaObject::invokeMethod(
@@ -127,6 +130,7 @@ private slots:
         engine->stopDevice();
         QVERIFY(nestedLoopRan);        // the queued calls were delivered inside the stop ...
         QCOMPARE(starting.count(), 0); // ... but none of the engine's commands ran there
+        QCOMPARE(searches.count(), 0);
         QCOMPARE(stopped.count(), 1);
         QVERIFY(!engine->currentDevice());
         QVERIFY(!engine->isDeviceStarted());
@@ -134,6 +138,7 @@ private slots:
         QTRY_COMPARE(starting.count(), 2);
         QTRY_VERIFY(engine->isDeviceStarted());
         QCOMPARE(stopped.count(), 2);
+        QCOMPARE(searches.count(), 1);
         QCOMPARE(engine->getCurrentDevice().name, QStringLiteral("GeneratorDevice"));
         QVERIFY(qobject_cast<GeneratorVirtualDevice*>(engine->currentDevice()));
         engine->stopDevice();

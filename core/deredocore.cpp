@@ -60,13 +60,13 @@ DeredoCore::~DeredoCore()
 
 QString DeredoCore::engineName() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_name;
 }
 
 void DeredoCore::setEngineName(const QString& name)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_name = name;
 }
 
@@ -197,14 +197,14 @@ void DeredoCore::clearFoundDevices()
         if (device != m_generator && device != m_device)
             device->deleteLater();
     m_devices.clear();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_found.clear();
 }
 
 void DeredoCore::addFound(const DeviceInfo& info)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_found.append(info);
     }
     emit deviceFound(info);
@@ -297,7 +297,7 @@ bool DeredoCore::startDevice(DeviceInfo info, QList<MontageChannel> montage, int
         m_device = nullptr;
         m_deviceStarted = false;
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_currentInfo = DeviceInfo();
         }
         stopAndCloseDevice(old);
@@ -339,7 +339,7 @@ bool DeredoCore::startDevice(DeviceInfo info, QList<MontageChannel> montage, int
     m_reconnectMontage = montage;
     m_reconnectChannels = count;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_montage = montage;
         m_channelCount = names.size();
         m_rate = rate;
@@ -356,7 +356,7 @@ bool DeredoCore::startDevice(DeviceInfo info, QList<MontageChannel> montage, int
     if (isVirtual) {
         device->open();
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_currentInfo.battery = -1;
         }
         stopDeviceSearch();
@@ -401,7 +401,7 @@ void DeredoCore::connectDevice(AbstractDevice* device, const DeviceInfo& info)
         device, &AbstractDevice::batteryLevelUpdated, this,
         [this](int level) {
             {
-                QMutexLocker lock(&m_mutex);
+                std::lock_guard<std::mutex> lock(m_mutex);
                 m_currentInfo.battery = level;
             }
             emit deviceBatteryLevelUpdated(level);
@@ -464,7 +464,7 @@ bool DeredoCore::createDevice(QStringList channelNames, float frequency)
     const QList<MontageChannel> montage = DeviceCatalog::defaultMontage(
         info.name, channelNames, m_lpf, m_hpf, m_bsf, m_bsf2, m_lpfOrder, m_hpfOrder);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_montage = montage;
         m_channelCount = channelNames.size();
         m_rate = frequency;
@@ -494,7 +494,7 @@ void DeredoCore::stopDevice()
     if (!hadDevice)
         return;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_currentInfo = DeviceInfo();
         m_rate = 0.0f;
         m_channelCount = 0;
@@ -546,31 +546,31 @@ void DeredoCore::setVirtualDeviceSettings(VirtualDevicesSettings* settings)
 
 QList<DeviceInfo> DeredoCore::getFoundDevices() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_found;
 }
 
 int DeredoCore::getDeviceCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_found.size();
 }
 
 DeviceInfo DeredoCore::getCurrentDevice() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_currentInfo;
 }
 
 float DeredoCore::getCurrentDeviceFrequency() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_rate;
 }
 
 LinkStatistics DeredoCore::linkStatistics() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_link.snapshot(nowMs());
 }
 

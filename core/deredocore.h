@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -25,6 +24,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class AbstractDevice;
 class BleDiscoveryAgent;
@@ -246,7 +246,9 @@ private:
 
     QString m_name = QStringLiteral("C1");
 
-    mutable QMutex m_mutex;                                          // guards everything below marked (M)
+    // Guards everything below marked (M). A std::mutex rather than a QMutex: its lock and unlock
+    // are visible to ThreadSanitizer, Qt's futex-based mutex is not.
+    mutable std::mutex m_mutex;
     DataPath m_data;                                                 // (M)
     SpectrumStage m_spectrum;                                        // (M)
     QList<MontageChannel> m_montage;                                 // (M)

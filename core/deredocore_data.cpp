@@ -23,7 +23,7 @@ DeredoDataResult DeredoCore::addDataChannelWise(QVector<QVector<float>> block)
     const bool recording = isRecording();
     bool frame = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_channelCount <= 0 || block.isEmpty() || block.first().isEmpty())
             return result;
         if (!m_data.accepts(block)) {
@@ -71,7 +71,7 @@ DeredoDataResult DeredoCore::addData(QVector<float> samples)
 {
     int channels = 0;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         channels = m_channelCount;
     }
     if (channels <= 0 || samples.size() / channels == 0)
@@ -92,62 +92,62 @@ void DeredoCore::appendAndCropDataVector(QVector<float>& target, QVector<float>&
 
 QVector<QVector<float>> DeredoCore::getRawDeviceData() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_data.deviceData();
 }
 
 QVector<QVector<float>> DeredoCore::getRawData() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_data.rawData();
 }
 
 QVector<QVector<float>> DeredoCore::getFilteredData() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_data.filteredData();
 }
 
 QVector<QVector<float>> DeredoCore::grabOriginalData()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_data.grabOriginal();
 }
 
 QVector<QVector<float>> DeredoCore::grabFilteredData()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_data.grabFiltered();
 }
 
 void DeredoCore::enableDataGrabMode(bool on)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_data.setGrabMode(on);
 }
 
 bool DeredoCore::isDataGrabModeEnabled() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_data.grabMode();
 }
 
 QList<int> DeredoCore::getSignalQuality() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.quality();
 }
 
 void DeredoCore::setStorageTimeSeconds(int seconds)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_storageSeconds = std::clamp(seconds, 1, 3600);
     m_data.setStorageSeconds(m_storageSeconds);
 }
 
 int DeredoCore::getStorageTimeSeconds() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_storageSeconds;
 }
 
@@ -185,14 +185,14 @@ void DeredoCore::rebuildLocked(bool applyEngineFilters)
 void DeredoCore::refreshAlgorithmChannels()
 {
     const QStringList names = getCurrentMontageChannelNames();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_spectrum.setAlgorithmChannels(names);
 }
 
 void DeredoCore::recreateDataAndFilters(bool applyEngineFilters)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         rebuildLocked(applyEngineFilters);
     }
     refreshAlgorithmChannels();
@@ -205,7 +205,7 @@ void DeredoCore::recreateDataAndFilters(bool applyEngineFilters)
 void DeredoCore::storeFilter(float& field, float value, bool recreate)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         field = nonNegative(value);
     }
     if (recreate)
@@ -235,7 +235,7 @@ void DeredoCore::setBSF2(float hz, bool recreate)
 void DeredoCore::setHPFOrder(int order, bool recreate)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_hpfOrder = std::max(1, order);
     }
     if (recreate)
@@ -245,7 +245,7 @@ void DeredoCore::setHPFOrder(int order, bool recreate)
 void DeredoCore::setLPFOrder(int order, bool recreate)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_lpfOrder = std::max(1, order);
     }
     if (recreate)
@@ -255,7 +255,7 @@ void DeredoCore::setLPFOrder(int order, bool recreate)
 void DeredoCore::setFilters(float lpf, float hpf, float bsf, float bsf2)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_lpf = nonNegative(lpf);
         m_hpf = nonNegative(hpf);
         m_bsf = nonNegative(bsf);
@@ -267,7 +267,7 @@ void DeredoCore::setFilters(float lpf, float hpf, float bsf, float bsf2)
 void DeredoCore::setFilter(Filters which, int channel, float value, bool recreate)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (channel < 0 || channel >= m_montage.size())
             return;
         MontageChannel& ch = m_montage[channel];
@@ -284,7 +284,7 @@ void DeredoCore::setFilter(Filters which, int channel, float value, bool recreat
 
 float DeredoCore::getFilter(Filters which, int channel) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (channel < 0 || channel >= m_montage.size())
         return 0.0f;
     const MontageChannel& ch = m_montage[channel];
@@ -298,43 +298,43 @@ float DeredoCore::getFilter(Filters which, int channel) const
 
 float DeredoCore::getHPF() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_hpf;
 }
 
 float DeredoCore::getLPF() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_lpf;
 }
 
 float DeredoCore::getBSF() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_bsf;
 }
 
 float DeredoCore::getBSF2() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_bsf2;
 }
 
 int DeredoCore::getHPFOrder() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_hpfOrder;
 }
 
 int DeredoCore::getLPFOrder() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_lpfOrder;
 }
 
 void DeredoCore::getFilters(float& lpf, float& hpf, float& bsf, float& bsf2) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     lpf = m_lpf;
     hpf = m_hpf;
     bsf = m_bsf;
@@ -346,7 +346,7 @@ void DeredoCore::getFilters(float& lpf, float& hpf, float& bsf, float& bsf2) con
 template <typename F> void DeredoCore::updateMontageChannel(int channel, bool recreate, F change)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (channel < 0 || channel >= m_montage.size())
             return;
         change(m_montage[channel]);
@@ -377,37 +377,37 @@ void DeredoCore::setChannelVisualScale(int channel, double scale, bool recreate)
 
 double DeredoCore::getChannelScale(int channel) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return channel >= 0 && channel < m_montage.size() ? m_montage[channel].scale : 1.0;
 }
 
 double DeredoCore::getChannelOffset(int channel) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return channel >= 0 && channel < m_montage.size() ? m_montage[channel].offset : 1.0;
 }
 
 double DeredoCore::getChannelVisualScale(int channel) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return channel >= 0 && channel < m_montage.size() ? m_montage[channel].visualScale : 1.0;
 }
 
 QList<MontageChannel> DeredoCore::getCurrentMontage() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_montage;
 }
 
 MontageChannel DeredoCore::montageChannel(int channel) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return channel >= 0 && channel < m_montage.size() ? m_montage[channel] : MontageChannel();
 }
 
 QStringList DeredoCore::getCurrentMontageChannelNames() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QStringList names;
     for (const MontageChannel& ch : m_montage)
         names << ch.name;
@@ -426,7 +426,7 @@ int DeredoCore::getMontageChannelIndex(const QString& name) const
 bool DeredoCore::setMontageChannelNames(const QStringList& names)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (names.size() != m_montage.size())
             return false;
         for (int i = 0; i < names.size(); ++i)
@@ -453,7 +453,7 @@ QVector<int> DeredoCore::channelIndexesFromNameString(const QString& text) const
 
 bool DeredoCore::startSpectrumCalculation(float windowSeconds, float stepSeconds, float hammingPercent)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QStringList names;
     if (m_rate > 0.0f)
         for (const MontageChannel& ch : qAsConst(m_montage))
@@ -464,61 +464,61 @@ bool DeredoCore::startSpectrumCalculation(float windowSeconds, float stepSeconds
 
 float DeredoCore::getSpectrumFrequencyStep() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.frequencyStep();
 }
 
 float DeredoCore::getSpectrumWindowSeconds() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.windowSeconds();
 }
 
 float DeredoCore::getSpectrumWindowStepSeconds() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.stepSeconds();
 }
 
 float DeredoCore::getSpectrumHanningPercent() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.hammingPercent();
 }
 
 QVector<float> DeredoCore::getCurrentSpectrumFrequencies() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.frequencies();
 }
 
 QVector<QVector<float>> DeredoCore::getLastSpectrum() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.lastSpectrum();
 }
 
 QVector<TimestampedData> DeredoCore::getSpectrumData() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.spectrumData();
 }
 
 QVector<TimestampedData> DeredoCore::grabSpectrumData()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.takeSpectrumData();
 }
 
 QVector<StandartRhythmSample> DeredoCore::getLastStandartRhythms() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.lastRhythms();
 }
 
 QVector<QVector<StandartRhythmSample>> DeredoCore::grabLastStandartRhythms()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.takeRhythmHistory();
 }
 
@@ -527,7 +527,7 @@ bool DeredoCore::startMetaIndexMetering(int index, QVector<int> channels, float 
                                         int historySize, int lowHistorySize, int topHistorySize,
                                         int smoothingLength, bool limitTo100)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     MetaIndex* meta = m_spectrum.metaIndex(index);
     if (!meta)
         return false;
@@ -550,27 +550,27 @@ bool DeredoCore::startMetaIndexMetering(int index, QString channels, float initi
 
 void DeredoCore::setMeditationRange(float low, float high)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_spectrum.setMeditationRange(low, high);
 }
 
 float DeredoCore::getCurrentMetaIndexLevel(int index) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const MetaIndex* meta = const_cast<SpectrumStage&>(m_spectrum).metaIndex(index);
     return meta ? meta->currentSample().smoothed : -1.0f;
 }
 
 RhythmNormSample DeredoCore::getLastMetaIndexResult(int index) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const MetaIndex* meta = const_cast<SpectrumStage&>(m_spectrum).metaIndex(index);
     return meta ? meta->currentSample() : RhythmNormSample();
 }
 
 QVector<RhythmNormSample> DeredoCore::grabMetaIndexData(int index)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     MetaIndex* meta = m_spectrum.metaIndex(index);
     return meta ? meta->takeHistory() : QVector<RhythmNormSample>();
 }
@@ -579,30 +579,30 @@ void DeredoCore::addCustomBCIAlgorithm(CustomBCIAlgorithm* algorithm)
 {
     if (!algorithm)
         return;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_spectrum.addCustomAlgorithm(algorithm);
 }
 
 bool DeredoCore::removeCustomBCIAlgorithm(QString name)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.removeCustomAlgorithm(name);
 }
 
 void DeredoCore::clearCustomBCIAlgorithms()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_spectrum.clearCustomAlgorithms();
 }
 
 QList<CustomBCIAlgorithm*> DeredoCore::getCustomAlgoritms() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.customAlgorithms();
 }
 
 QMap<QString, double> DeredoCore::getCustomAlgorithmValues() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_spectrum.customValues();
 }

@@ -38,7 +38,7 @@ void DeredoCore::startRecord(QString path, bool allowRaw)
     qDebug() << "STOP ON START";
     RecordSetup setup;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         setup.deviceDescription =
             QString::fromUtf8(QJsonDocument(m_currentInfo.toJson()).toJson(QJsonDocument::Compact));
         setup.samplingRate = m_rate;
@@ -166,7 +166,7 @@ void DeredoCore::onPacketsLost(int count)
     if (count <= 0)
         return;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_link.addLostRun(count);
     }
     qInfo().noquote() << engineName() << QStringLiteral("Lost %1 packets").arg(count);

@@ -1,13 +1,15 @@
-// TalvimarkPro entry point. Until the engine and the window exist, the program runs as a console
-// session: it streams from the first headset or belt it finds (or from the simulated peripherals,
-// or the signal generator) through the default filter chain and reports what arrives.
-#include "app/consolesession.h"
+// TalvimarkPro entry point. Until the window exists, the program runs as a console session: one
+// engine streams from the first headset or belt it finds (or the simulated peripherals, the
+// EDF player or the signal generator) through montage, filters, spectra and indices, optionally
+// records, and reports what arrives once a second.
+#include "app/enginesession.h"
 #include "devices/ble/factory/bleconfig.h"
 #include "infra/settings/talvimarksettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
@@ -32,15 +34,32 @@ int main(int argc, char** argv)
     const QCommandLineOption generator(
         QStringLiteral("generator"),
         QStringLiteral("Skip the Bluetooth search and use the signal generator."));
+    const QCommandLineOption edf(QStringLiteral("edf"),
+                                 QStringLiteral("Replay this EDF/BDF file through the EDF player."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption record(QStringLiteral("record"),
+                                    QStringLiteral("Record into this folder while the device runs."),
+                                    QStringLiteral("folder"));
     parser.addOption(seconds);
     parser.addOption(simulate);
     parser.addOption(generator);
+    parser.addOption(edf);
+    parser.addOption(record);
     parser.process(app);
 
     bool ok = false;
     const int limit = parser.value(seconds).toInt(&ok);
     if (!ok || limit < 0) {
         QTextStream(stderr) << "talvimarkpro: --seconds takes a whole number of seconds\n";
+        return 2;
+    }
+    if (parser.isSet(edf) && !QFileInfo(parser.value(edf)).isFile()) {
+        QTextStream(stderr) << "talvimarkpro: --edf: no such file: " << parser.value(edf) << "\n";
+        return 2;
+    }
+    if (parser.isSet(record) && !QDir().mkpath(parser.value(record))) {
+        QTextStream(stderr) << "talvimarkpro: --record: cannot create folder " << parser.value(record)
+                            << "\n";
         return 2;
     }
 
@@ -51,11 +70,13 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     out << "TalvimarkPro " << QCoreApplication::applicationVersion() << "\n";
-    ConsoleSession::Options options;
+    EngineSession::Options options;
     options.simulateBle = parser.isSet(simulate) || settings.getSimulateBle();
     options.keyFile = settings.getCinchwaveKeyFile();
     options.generatorOnly = parser.isSet(generator);
-    ConsoleSession session(options, out);
+    options.edfFile = parser.value(edf);
+    options.recordFolder = parser.value(record);
+    EngineSession session(options, settings, out);
     session.start();
 
     if (limit > 0)

@@ -1,0 +1,429 @@
+#include "core/record/recordsession.h"
+
+#include "core/record/recordlog.h"
+#include "core/record/tmdrecorder.h"
+#include "core/record/transliteration.h"
+#include "files/edf/edffilereader.h"
+#include "files/edfwriter.h"
+#include "files/spectrumfile.h"
+#include "files/textdatafile.h"
+#include "infra/texthelper.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kAnnotationKey = QStringLiteral("Annotation");
+// A label offered this long before a record starts no longer belongs to it.
+constexpr qint64 kPendingLabelMs = 5000;
+
+QMap<QString, float> prefilterMap(const RecordSetup& s)
+{
+    QMap<QString, float> map;
+    if (s.hpf > 0)
+        map.insert(QStringLiteral("HP"), s.hpf);
+    if (s.lpf > 0)
+        map.insert(QStringLiteral("LP"), s.lpf);
+    if (s.bsf > 0)
+        map.insert(QStringLiteral("BS"), s.bsf);
+    if (s.bsf2 > 0)
+        map.insert(QStringLiteral("BS2"), s.bsf2);
+    return map;
+}
+
+} // namespace
+
+RecordSession::RecordSession(QObject* parent) : QObject(parent) {}
+
+RecordSession::~RecordSession()
+{
+    stopRecord();
+}
+
+void RecordSession::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+qint64 RecordSession::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void RecordSession::setIsRecording(bool recording)
+{
+    m_recording = recording;
+    emit isRecordingChanged(recording);
+}
+
+void RecordSession::startRecord(const QString& path, bool allowRaw, const RecordSetup& setup)
+{
+    qDebug() << "STOP ON START";
+    stopRecord();
+    m_paused = false;
+    if (!(setup.samplingRate > 0))
+        return;
+    m_lastError.clear();
+    m_setup = setup;
+
+    QString base = path;
+    if (base.isEmpty()) {
+        // The folder gets its separator: "records" + name would land beside the folder, not in it.
+        QString folder = m_dataFolder;
+        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+            folder += QLatin1Char('/');
+        base = folder + TextHelper::DateTimeFileString(QDateTime::fromMSecsSinceEpoch(now()), true);
+    }
+    QDir().mkpath(QFileInfo(base).absolutePath());
+    m_basePath = base;
+    m_addedFiles.clear();
+    m_samplesWritten = 0;
+    m_durationSeconds = 0;
+    m_log.reset(new RecordLog(base + QStringLiteral(".log")));
+
+    const int rate = int(setup.samplingRate);
+    m_edf.reset(new EDFWriter(base + QStringLiteral(".edf"), setup.channelNames, rate, prefilterMap(setup)));
+    if (!m_edf->isFileOpen()) {
+        // Without the main file there is no record: say so rather than run an empty one.
+        m_edf.reset();
+        m_lastError = QStringLiteral("Cannot create %1.edf").arg(base);
+        m_log->append(now(), QStringLiteral("RECORD_ERROR"), m_lastError);
+        emit recordWriteFailed(m_lastError);
+        return;
+    }
+    // Each complete second also survives a power loss, not only a crash of the process.
+    m_edf->setSyncEachRecord(true);
+
+    if (m_rawEdfEnabled && allowRaw) {
+        m_rawEdf.reset(new EDFWriter(base + QStringLiteral(".raw.bdf"), setup.channelNames, rate, {}));
+        if (m_rawEdf->isFileOpen()) {
+            m_rawEdf->setSyncEachRecord(true);
+        } else {
+            qDebug() << "RecordSession: the unfiltered file cannot be created; recording without it";
+            m_rawEdf.reset();
+        }
+    }
+    if (m_tdfEnabled) {
+        QMap<QString, QVariant> meta;
+        for (int c = 0; c < setup.channelNames.size(); ++c) {
+            const RecordSetup::ChannelFilters f = setup.channelFilters.value(c);
+            const QString& name = setup.channelNames.at(c);
+            meta.insert(name + QStringLiteral("_LPF"), QString::number(double(f.lpf), 'f', 2));
+            meta.insert(name + QStringLiteral("_HPF"), QString::number(double(f.hpf), 'f', 2));
+            meta.insert(name + QStringLiteral("_BSF"), QString::number(double(f.bsf), 'f', 2));
+        }
+        m_tdf.reset(new TextDataFile(base + QStringLiteral(".tdf")));
+        if (!m_tdf->openForWrite(setup.channelNames, double(setup.samplingRate), meta)) {
+            qDebug() << "RecordSession: the text data file cannot be opened; recording without it";
+            m_tdf.reset();
+        }
+    }
+    // The per-channel files need channel names to name their columns.
+    const bool haveChannels = !setup.channelNames.isEmpty();
+    if (m_tmdEnabled && haveChannels)
+        m_tmd.reset(
+            new TmdRecorder(base + QStringLiteral(".tmd"), setup.channelNames, setup.customAlgorithmNames));
+    if (m_spectrumEnabled && setup.hasSpectrumAnalyzers && haveChannels) {
+        m_spectrum.reset(new SpectrumFile(base + QStringLiteral(".spectrum")));
+        m_spectrum->setWriteSettings(setup.channelNames, setup.samplingRate, setup.spectrumFrequencyStep,
+                                     setup.spectrumWindowSeconds, setup.spectrumStepSeconds,
+                                     setup.spectrumWindowPercent);
+        m_spectrum->setComment(setup.deviceDescription);
+        if (!m_spectrum->startRecord()) {
+            qDebug() << "RecordSession: the spectrum file cannot be opened; recording without it";
+            m_spectrum.reset();
+        }
+    }
+
+    setIsRecording(true);
+    m_recordStart = now();
+    logStartEvents();
+    takePendingLabels();
+    emit recordStarted(base);
+}
+
+void RecordSession::logStartEvents()
+{
+    const qint64 t = m_recordStart;
+    const RecordSetup& s = m_setup;
+    auto log = [this, t](const char* key, const QString& value) {
+        m_log->append(t, QLatin1String(key), value);
+    };
+    log("Device", s.deviceDescription);
+    log("Date", QDateTime::fromMSecsSinceEpoch(t).toString(Qt::ISODateWithMs));
+    log("Timestamp", QString::number(t));
+    log("Frequency", QString::number(double(s.samplingRate)));
+    log("Channels", s.channelNames.join(QLatin1Char(',')));
+    log("ChannelCount", QString::number(s.channelNames.size()));
+    log("HPF", QString::number(double(s.hpf)));
+    log("LPF", QString::number(double(s.lpf)));
+    log("BSF", QString::number(double(s.bsf)));
+    log("BSF2", QString::number(double(s.bsf2)));
+}
+
+void RecordSession::takePendingLabels()
+{
+    const QList<PendingLabel> labels = m_pendingLabels;
+    m_pendingLabels.clear();
+    for (const PendingLabel& label : labels) {
+        if (qAbs(m_recordStart - label.time) >= kPendingLabelMs)
+            continue;
+        m_log->append(label.time, label.key, label.text);
+        if (label.writeToEdf && m_edf)
+            m_edf->addAnnotation(Transliteration::toLatin(label.text), 0, label.duration);
+    }
+}
+
+QStringList RecordSession::stopRecord()
+{
+    m_durationSeconds = 0;
+    if (!m_recording)
+        return {};
+    m_log->append(now(), QStringLiteral("StopRecord"), QString());
+
+    QStringList paths;
+    if (m_edf) {
+        paths << m_edf->path();
+        if (!m_edf->close())
+            qDebug() << "RecordSession: closing" << m_edf->path() << "failed";
+        m_durationSeconds = int(m_edf->getDurationSeconds());
+        m_edf.reset();
+    }
+    if (m_rawEdf) {
+        paths << m_rawEdf->path();
+        m_rawEdf->close();
+        m_rawEdf.reset();
+    }
+    if (m_tdf) {
+        m_tdf->close();
+        m_tdf.reset();
+    }
+    if (m_spectrum) {
+        if (m_spectrum->stopRecord())
+            paths << m_spectrum->path();
+        m_spectrum.reset();
+    }
+    if (m_log->exists())
+        paths << m_log->path();
+    setIsRecording(false);
+    if (m_tmd) {
+        // A record without a single analysis frame keeps its header line.
+        m_tmd->finish();
+        paths << m_tmd->path();
+        m_tmd.reset();
+    }
+    paths << m_addedFiles;
+    const float duration = float(m_durationSeconds);
+    emit recordStopped(paths, duration);
+    m_paused = false;
+    m_pendingLabels.clear();
+    return paths;
+}
+
+bool RecordSession::pauseRecord(const QString& reason)
+{
+    if (!m_recording || m_paused)
+        return false;
+    // Marked at the last sample written: the gap in the signal starts there.
+    const QString text =
+        reason.isEmpty() ? QStringLiteral("RECORD_PAUSE") : QStringLiteral("RECORD_PAUSE: ") + reason;
+    annotateAtPosition(Transliteration::toLatin(text));
+    if (m_edf)
+        m_edf->pauseRecord();
+    if (m_rawEdf)
+        m_rawEdf->pauseRecord();
+    m_pauseStart = now();
+    m_log->append(m_pauseStart, QStringLiteral("RECORD_PAUSE"), reason);
+    m_paused = true;
+    emit recordPaused();
+    return true;
+}
+
+bool RecordSession::continueRecord(const QString& reason)
+{
+    if (!m_recording || !m_paused)
+        return false;
+    m_paused = false;
+    const qint64 t = now();
+    const QString length = QString::number(double(t - m_pauseStart) / 1000.0, 'f', 1) + QLatin1Char('s');
+    const QString why = reason.isEmpty() ? QStringLiteral("PAUSED") : reason;
+    m_log->append(t, why, length);
+    m_log->append(t, QStringLiteral("RECORD_CONTINUE"), QString());
+    if (m_edf)
+        m_edf->continueRecord();
+    if (m_rawEdf)
+        m_rawEdf->continueRecord();
+    annotateAtPosition(
+        Transliteration::toLatin(QStringLiteral("RECORD_CONTINUE: %1 after %2").arg(why, length)));
+    emit recordContinued();
+    return true;
+}
+
+qint64 RecordSession::positionMs() const
+{
+    const int rate = int(m_setup.samplingRate);
+    return rate > 0 ? m_samplesWritten * 1000 / rate : 0;
+}
+
+void RecordSession::annotateAtPosition(const QString& text)
+{
+    const int at = int(positionMs());
+    if (m_edf)
+        m_edf->addAnnotation(text, at, 0);
+    if (m_rawEdf)
+        m_rawEdf->addAnnotation(text, at, 0);
+}
+
+int RecordSession::addAnnotation(const QString& text, int start, int duration)
+{
+    addLogItem(text, kAnnotationKey, QDateTime::fromMSecsSinceEpoch(now()));
+    if (!m_edf)
+        return -1;
+    const int t = m_edf->addAnnotation(Transliteration::toLatin(text), start, duration);
+    // A text the file refused is not reported as added.
+    if (t >= 0)
+        emit newAnnotation(text, t);
+    return t;
+}
+
+void RecordSession::addSettingsAnnotation(const QString& text)
+{
+    if (!m_recording)
+        return;
+    annotateAtPosition(Transliteration::toLatin(text));
+    m_log->append(now(), kAnnotationKey, text);
+}
+
+bool RecordSession::addLostPackets(int count, qint64 time)
+{
+    if (!m_recording || count <= 0)
+        return false;
+    annotateAtPosition(QStringLiteral("Lost %1 packets").arg(count));
+    m_log->append(time, QStringLiteral("LOST_PACKETS"), QString::number(count));
+    return true;
+}
+
+bool RecordSession::addFileToRecord(const QString& name, const QByteArray& data)
+{
+    if (m_basePath.isEmpty())
+        return false;
+    const QString path = m_basePath + QLatin1Char('.') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
+        !file.flush()) {
+        qDebug() << "RecordSession: cannot write" << path << file.errorString();
+        return false;
+    }
+    if (!m_addedFiles.contains(path))
+        m_addedFiles << path;
+    return true;
+}
+
+bool RecordSession::addLogItem(const QVariant& value, const QString& key, const QDateTime& time)
+{
+    if (m_recording && !m_basePath.isEmpty()) {
+        m_log->append(time.toMSecsSinceEpoch(), key, value.toString());
+        return true;
+    }
+    PendingLabel label;
+    label.time = now();
+    // Only labels of the last 5 s can enter a record; older ones would pile up while idle.
+    m_pendingLabels.erase(
+        std::remove_if(m_pendingLabels.begin(), m_pendingLabels.end(),
+                       [&label](const PendingLabel& p) { return label.time - p.time >= kPendingLabelMs; }),
+        m_pendingLabels.end());
+    label.text = value.toString();
+    label.writeToEdf = key == kAnnotationKey;
+    m_pendingLabels << label;
+    qDebug() << "Unable to put log: REC - " << m_recording << ", FILE: " << m_basePath;
+    return false;
+}
+
+void RecordSession::writeBlock(const RecordBlock& block)
+{
+    if (!m_recording)
+        return;
+    if (block.newSpectrum && m_spectrum && !m_spectrum->addData(block.spectrum, block.time))
+        qDebug() << "RecordSession: a spectrum frame was not written to" << m_spectrum->path();
+    if (m_paused)
+        return;
+    const int channels = m_setup.channelNames.size();
+    if (block.filtered.size() != channels) {
+        qDebug() << "RecordSession: a block of" << block.filtered.size() << "channels ignored; the record has"
+                 << channels;
+        return;
+    }
+    if (!writeEdf(*m_edf, block.filtered)) {
+        failRecord(m_edf->path());
+        return;
+    }
+    m_samplesWritten += block.filtered.isEmpty() ? 0 : block.filtered.first().size();
+    m_durationSeconds = int(m_edf->getDurationSeconds());
+    emit recordDurationChanged(float(m_durationSeconds));
+    if (m_rawEdf && block.unfiltered.size() == channels) {
+        if (!writeEdf(*m_rawEdf, block.unfiltered)) {
+            failRecord(m_rawEdf->path());
+            return;
+        }
+    }
+    if (m_tdf && !m_tdf->writeMultiSamples(block.filtered)) {
+        qDebug() << "RecordSession: writing" << m_tdf->path() << "failed; recording without it";
+        m_tdf->close();
+        m_tdf.reset();
+    }
+    if (m_tmd)
+        m_tmd->addFrame(block);
+}
+
+bool RecordSession::writeEdf(EDFWriter& writer, const QVector<QVector<float>>& channelWise)
+{
+    const int before = int(writer.getDurationSeconds());
+    writer.writeData(channelWise);
+    const int records = int(writer.getDurationSeconds());
+    if (records == before)
+        return true;
+    // The writer keeps going after a failed write, so its file is checked instead: each
+    // complete record must be on disk in full (header, then records of the fixed size).
+    const qint64 bps = writer.isBdf() ? 3 : 2;
+    const qint64 channels = m_setup.channelNames.size();
+    const qint64 annotationBytes = (EDFWriter::AnnotationBytesPerRecord + bps - 1) / bps * bps;
+    const qint64 recordBytes = channels * qint64(m_setup.samplingRate) * bps + annotationBytes;
+    const qint64 expected = 256 * (channels + 2) + records * recordBytes;
+    return QFileInfo(writer.path()).size() >= expected;
+}
+
+void RecordSession::failRecord(const QString& failedPath)
+{
+    m_lastError = QStringLiteral("Writing %1 failed; the record was stopped").arg(failedPath);
+    m_log->append(now(), QStringLiteral("RECORD_ERROR"), m_lastError);
+    emit recordWriteFailed(m_lastError);
+    stopRecord();
+    trimPartialRecord(failedPath);
+}
+
+void RecordSession::trimPartialRecord(const QString& path)
+{
+    // A write cut short by a full disk leaves part of a record behind the header's count; strict
+    // readers (EDFlib) refuse such a file, so it ends after the last complete record.
+    qint64 size = 0;
+    {
+        EdfFileReader reader;
+        QString error;
+        if (!reader.open(path, &error)) {
+            qDebug() << "RecordSession: cannot check" << path << error;
+            return;
+        }
+        const EdfHeader& h = reader.header();
+        if (h.declaredRecords < 0 || h.recordBytes <= 0)
+            return;
+        size = h.headerBytes + h.declaredRecords * h.recordBytes;
+    }
+    QFile file(path);
+    if (file.size() > size && !file.resize(size))
+        qDebug() << "RecordSession: cannot cut" << path << "to its complete records:" << file.errorString();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QVector>
+
+// The last `capacity` samples of one channel. Appending is amortised O(1): the front is dropped
+// by moving a start index and the storage is compacted only once the dead part is larger than the
+// live one, so a 1000 Hz channel with 10 s of history does not memmove 40 kB on every block.
+class RollingBuffer
+{
+public:
+    void setCapacity(int capacity);
+    int capacity() const { return m_capacity; }
+    void clear();
+    void append(const float* samples, int count);
+    int size() const { return m_data.size() - m_start; }
+    bool isEmpty() const { return size() == 0; }
+    // A copy of the live samples, oldest first.
+    QVector<float> toVector() const;
+    // The live samples, after which the buffer is empty.
+    QVector<float> take();
+
+private:
+    QVector<float> m_data;
+    int m_start = 0;
+    int m_capacity = 0;
+};

@@ -372,7 +372,9 @@ void RecordSession::writeBlock(const RecordBlock& block)
         }
     }
     if (m_tdf && !m_tdf->writeMultiSamples(block.filtered)) {
-        qDebug() << "RecordSession: writing" << m_tdf->path() << "failed; recording without it";
+        // The signal itself is in the EDF file; the record goes on without the text copy.
+        m_log->append(block.time, QStringLiteral("RECORD_ERROR"),
+                      QStringLiteral("Writing %1 failed; recording without it").arg(m_tdf->path()));
         m_tdf->close();
         m_tdf.reset();
     }

@@ -157,17 +157,24 @@ void EDFDataProvider::dropCopy()
     }
 }
 
-void EDFDataProvider::applyFilters(double highPass, double lowPass, double bandStop, double gain)
+bool EDFDataProvider::applyFilters(double highPass, double lowPass, double bandStop, double gain)
 {
     m_highPass = highPass;
     m_lowPass = lowPass;
     m_bandStop = bandStop;
     m_gain = gain;
     dropCopy();
-    if (!isFiltered() || !m_source || !m_source->isFileOpened())
-        return;
-    if (!makeCopy())
-        dropCopy();
+    if (!isFiltered())
+        return true;
+    if (m_source && m_source->isFileOpened() && makeCopy())
+        return true;
+    dropCopy();
+    // The source is served unfiltered again: the settings must say so, or isFiltered() and
+    // getPrefilters() would describe data that no one is given.
+    qDebug() << "EDFDataProvider: the filtered copy of" << m_path << "failed; serving the unfiltered file";
+    m_highPass = m_lowPass = m_bandStop = 0;
+    m_gain = 1.0;
+    return false;
 }
 
 bool EDFDataProvider::makeCopy()
@@ -224,7 +231,8 @@ bool EDFDataProvider::makeCopy()
     for (QVector<float>& ch : block)
         outs.append(ch.data());
     const qint64 length = src.lengthSamples();
-    for (qint64 at = 0; at < length; at += n) {
+    // A failed write stops the writer (and this loop); close() then reports it.
+    for (qint64 at = 0; at < length && writer.isFileOpen(); at += n) {
         const int k = int(std::min<qint64>(n, length - at));
         if (k != n)
             for (QVector<float>& ch : block)

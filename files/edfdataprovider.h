@@ -31,8 +31,11 @@ public:
     QVector<QVector<float>> getDataSamples(uint start, int end) override;
     QMap<double, QString> getMarkers() override;
 
-    // Frequencies in Hz (0 = off) and a gain; all off and gain 1 serve the source again.
-    void applyFilters(double highPass, double lowPass, double bandStop, double gain);
+    // Frequencies in Hz (0 = off) and a gain; all off and gain 1 serve the source again. False
+    // when the filtered copy could not be made (a rate other than whole hertz, a dimension other
+    // than microvolts, a read or write failure): then the settings return to all off, and
+    // isFiltered() is false, as the source is served unfiltered.
+    bool applyFilters(double highPass, double lowPass, double bandStop, double gain);
     bool isFiltered() const;
     QMap<QString, float> getPrefilters() const;
     void closeFile();

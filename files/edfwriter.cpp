@@ -124,8 +124,10 @@ bool EDFWriter::open()
         s.dimension = QStringLiteral("uV");
         s.physicalMin = -kPhysicalLimit;
         s.physicalMax = kPhysicalLimit;
-        s.digitalMin = -32768;
-        s.digitalMax = 32767;
+        // BDF keeps the headsets' 24-bit resolution: a step of 65534 / 16777215 uV (about
+        // 0.004 uV) instead of EDF's 1 uV over the same physical range.
+        s.digitalMin = m_bdf ? -8388608 : -32768;
+        s.digitalMax = m_bdf ? 8388607 : 32767;
         s.prefilter = prefilter;
         s.samplesPerRecord = m_samplingRate;
         signalList.append(s);
@@ -150,13 +152,14 @@ bool EDFWriter::close()
 {
     if (!m_fileOpen)
         return false;
-    m_fileOpen = false;
     // Samples of an incomplete last record are not written, unless annotations would otherwise
     // be lost for want of a record to carry them.
     if (m_file->pendingAnnotations() > 0 && !m_file->pendingFitWrittenRecords() && m_position > 0) {
         qDebug() << "EDFWriter: writing the incomplete last record so that its annotations are kept";
-        writePaddedRecord();
+        if (!writePaddedRecord())
+            return false; // the failure has closed the file and been reported
     }
+    m_fileOpen = false;
     const bool ok = m_file->close();
     if (!ok)
         qDebug() << "EDFWriter: closing" << m_path << "failed:" << m_file->errorString();
@@ -165,47 +168,47 @@ bool EDFWriter::close()
     return ok;
 }
 
-void EDFWriter::writeData(const QVector<QVector<float>>& channelWise)
+bool EDFWriter::writeData(const QVector<QVector<float>>& channelWise)
 {
     if (channelWise.size() != m_channelCount) {
         qDebug() << "EDFWriter: Wrong number of channels provided -" << channelWise.size() << ", should be"
                  << m_channelCount;
-        return;
+        return false;
     }
     if (m_channelCount == 0)
-        return;
+        return false;
     const int n = channelWise[0].size();
     for (int c = 1; c < channelWise.size(); ++c) {
         if (channelWise[c].size() != n) {
             qDebug() << "EDFWriter: non homogenous data on channel" << c << ", it has length"
                      << channelWise[c].size() << ", should be" << n;
-            return;
+            return false;
         }
     }
-    if (!m_fileOpen || n == 0)
-        return;
+    if (!m_fileOpen)
+        return false;
     // Copy straight from the channel vectors: no flat intermediate on the data path.
-    appendSamples(n, [&channelWise](int c) { return channelWise[c].constData(); });
+    return appendSamples(n, [&channelWise](int c) { return channelWise[c].constData(); });
 }
 
-void EDFWriter::writeData(const QVector<float>& flat)
+bool EDFWriter::writeData(const QVector<float>& flat)
 {
     if (m_channelCount == 0 || flat.size() % m_channelCount != 0) {
         qDebug() << "EDFWriter: Wrong number of channels provided -" << flat.size() << "values for"
                  << m_channelCount << "channels";
-        return;
+        return false;
     }
-    writeData(flat.size() / m_channelCount, flat.constData());
+    return writeData(flat.size() / m_channelCount, flat.constData());
 }
 
-void EDFWriter::writeData(int n, const float* data)
+bool EDFWriter::writeData(int n, const float* data)
 {
-    if (!m_fileOpen || n <= 0 || !data)
-        return;
-    appendSamples(n, [data, n](int c) { return data + qint64(c) * n; });
+    if (!m_fileOpen || n < 0 || (n > 0 && !data))
+        return false;
+    return appendSamples(n, [data, n](int c) { return data + qint64(c) * n; });
 }
 
-template <typename ChannelStart> void EDFWriter::appendSamples(int n, ChannelStart channelStart)
+template <typename ChannelStart> bool EDFWriter::appendSamples(int n, ChannelStart channelStart)
 {
     // Blocks longer than one record are cut into pieces that each fill at most one record; the
     // files store the negated microvolt value.
@@ -220,35 +223,59 @@ template <typename ChannelStart> void EDFWriter::appendSamples(int n, ChannelSta
         }
         m_position += k;
         done += k;
-        if (m_position == m_samplingRate)
-            writeRecord();
+        if (m_position == m_samplingRate && !writeRecord())
+            return false;
     }
+    return true;
 }
 
-void EDFWriter::writeRecord()
+bool EDFWriter::writeRecord()
 {
-    if (!m_file->writeRecord(m_buffer.constData()))
-        qDebug() << "EDFWriter: writing a record of" << m_path << "failed:" << m_file->errorString();
+    if (!m_file->writeRecord(m_buffer.constData())) {
+        stopAfterFailure();
+        return false;
+    }
     m_position = 0;
     ++m_durationSeconds;
     emit recordDurationChanged(m_durationSeconds);
+    return true;
 }
 
-void EDFWriter::writePaddedRecord()
+bool EDFWriter::writePaddedRecord()
 {
     for (int c = 0; c < m_channelCount; ++c)
         std::fill(m_buffer.begin() + c * m_samplingRate + m_position,
                   m_buffer.begin() + (c + 1) * m_samplingRate, 0.0);
-    if (!m_file->writeRecord(m_buffer.constData()))
-        qDebug() << "EDFWriter: writing a record of" << m_path << "failed:" << m_file->errorString();
+    if (!m_file->writeRecord(m_buffer.constData())) {
+        stopAfterFailure();
+        return false;
+    }
     m_position = 0;
+    return true;
+}
+
+void EDFWriter::stopAfterFailure()
+{
+    // The file layer has cut the file back to its complete records and refuses more; close it
+    // now, so that the header and the annotations given so far are final and nothing later is
+    // taken as recorded. The samples buffered for the failed record are lost with it.
+    const QString reason = m_file->errorString();
+    qWarning() << "EDFWriter: writing" << m_path << "failed after" << m_durationSeconds
+               << "s; the recording is stopped:" << reason;
+    m_fileOpen = false;
+    m_position = 0;
+    m_file->close(); // false, as a write has failed: the reason is already taken
+    m_file.reset();
+    emit writeFailed(reason);
+    emit recordStopped(m_path);
 }
 
 void EDFWriter::clearShift()
 {
     if (!m_fileOpen)
         return;
-    // Nothing buffered: writing would add a second of invented zeros.
+    // Nothing buffered: writing would add a second of invented zeros. A failed write has stopped
+    // the recording and been reported.
     if (m_position > 0)
         writePaddedRecord();
     m_position = 0;

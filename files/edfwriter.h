@@ -23,10 +23,16 @@ class Montage;
 //
 // Sign convention: every sample x (microvolts) is stored as the physical value -x; EDFReader
 // negates again when it reads. Physical range -32767..32767 uV maps onto the digital range
-// -32768..32767; values outside are clipped.
+// -32768..32767 in EDF (steps of about 1 uV) and -8388608..8388607 in BDF (about 0.004 uV);
+// values outside are clipped.
 //
 // Each completed record reaches the operating system at once and the header's record count
 // follows it, so the file stays readable with every complete record if the process dies.
+//
+// A record that cannot be written (full disk, file-size limit, I/O error) ends the recording:
+// the file is cut back to its complete records with a true header and closed, the failed
+// record's second is not counted, isFileOpen() turns false, writeData() returns false from then
+// on, and writeFailed(reason) is emitted, followed by recordStopped(path).
 class EDFWriter : public QObject
 {
     Q_OBJECT
@@ -48,10 +54,12 @@ public:
     bool open();
     bool close();
 
-    void writeData(const QVector<QVector<float>>& channelWise);
+    // True when the samples were taken (and every record they completed was written); false
+    // when the block was dropped (wrong shape, file not open) or a record could not be written.
+    bool writeData(const QVector<QVector<float>>& channelWise);
     // n samples per channel; channel c's samples at data[c*n .. c*n+n-1].
-    void writeData(const QVector<float>& flat);
-    void writeData(int n, const float* data);
+    bool writeData(const QVector<float>& flat);
+    bool writeData(int n, const float* data);
 
     // onset and duration in ms on the recording clock; a negative onset means "now", a
     // negative duration 0. Returns the onset used, or -1 when the annotation was refused (file
@@ -102,15 +110,18 @@ signals:
     void recordDurationChanged(int seconds);
     void recordStarted(QString path);
     void recordStopped(QString path);
+    // A record could not be written; the recording has stopped (see the class comment).
+    void writeFailed(QString reason);
 
 private:
     // Appends n samples per channel (channelStart(c): channel c's first sample), writing records as
     // they fill.
-    template <typename ChannelStart> void appendSamples(int n, ChannelStart channelStart);
+    template <typename ChannelStart> bool appendSamples(int n, ChannelStart channelStart);
     void setup(const QString& path, const QStringList& labels, int samplingRate);
     qint64 now() const;
-    void writeRecord();
-    void writePaddedRecord();
+    bool writeRecord();
+    bool writePaddedRecord();
+    void stopAfterFailure();
     void updatePatientField();
     void updateRecordingField();
 

@@ -4,11 +4,11 @@
 
 namespace {
 
-bool parseSignedSeconds(const QByteArray& text, qint64* ticks)
+bool parseSignedSeconds(const QByteArray& text, qint64* ticks, bool* outOfRange)
 {
     if (text.size() < 2 || (text[0] != '+' && text[0] != '-'))
         return false;
-    if (!EdfTime::parseSeconds(text.mid(1), ticks))
+    if (!EdfTime::parseSeconds(text.mid(1), ticks, outOfRange))
         return false;
     if (text[0] == '-')
         *ticks = -*ticks;
@@ -73,13 +73,16 @@ EdfAnnotationCodec::RecordResult EdfAnnotationCodec::decode(const char* data, in
         const int durSep = stamp.indexOf('\x15');
         qint64 onset = 0;
         qint64 duration = -1;
-        bool ok = parseSignedSeconds(durSep < 0 ? stamp : stamp.left(durSep), &onset);
+        bool outOfRange = false;
+        bool ok = parseSignedSeconds(durSep < 0 ? stamp : stamp.left(durSep), &onset, &outOfRange);
         if (ok && durSep >= 0) {
             const QByteArray d = stamp.mid(durSep + 1);
-            ok = d.isEmpty() || EdfTime::parseSeconds(d, &duration);
+            ok = d.isEmpty() || EdfTime::parseSeconds(d, &duration, &outOfRange);
         }
         if (!ok) {
-            ++result.malformed;
+            // A time that would not fit our clock is refused rather than wrapped or clamped: a
+            // marker moved to another time would be a wrong marker.
+            ++(outOfRange ? result.outOfRange : result.malformed);
             first = false;
             continue;
         }

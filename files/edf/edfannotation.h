@@ -33,7 +33,8 @@ public:
     {
         bool hasTimeKeeping = false;
         qint64 recordOnset = 0;
-        int malformed = 0; // TALs that could not be decoded and were skipped
+        int malformed = 0;  // TALs that could not be decoded and were skipped
+        int outOfRange = 0; // TALs skipped for a time beyond EdfTime::MaxSeconds
     };
     // Decodes the annotation bytes of one annotation signal of one record, appending the
     // annotations. With timeKeeping set (the first annotation signal of the record) the first

@@ -124,11 +124,14 @@ bool EdfFileReader::readHeaderAndAnnotations(QString* error)
     if (m_header.recordDurationTicks == 0 && !m_dataSignals.isEmpty())
         m_warnings << QStringLiteral("data record duration 0: sampling rates are unknown");
 
-    if (annotationSignals.isEmpty())
+    if (annotationSignals.isEmpty()) {
+        limitRecordsToTimeRange();
         return true;
+    }
     if (m_header.discontinuous)
         m_recordOnsets.resize(int(std::min<qint64>(m_records, std::numeric_limits<int>::max())));
     int malformed = 0;
+    int outOfRange = 0;
     int missingTimeKeeping = 0;
     int misplaced = 0;
     QByteArray area;
@@ -150,27 +153,52 @@ bool EdfFileReader::readHeaderAndAnnotations(QString* error)
             }
             const auto result = EdfAnnotationCodec::decode(area.constData(), bytes, first, &m_annotations);
             malformed += result.malformed;
+            outOfRange += result.outOfRange;
             if (first)
                 keep = result;
             first = false;
         }
         // The header holds whole seconds; a start between seconds is the first record's onset.
-        if (r == 0 && keep.hasTimeKeeping && keep.recordOnset >= 0)
-            m_firstOnset = keep.recordOnset;
+        if (r == 0) {
+            if (keep.hasTimeKeeping && keep.recordOnset >= 0)
+                m_firstOnset = keep.recordOnset;
+            limitRecordsToTimeRange();
+            if (m_records == 0)
+                break;
+        }
+        // Within range for every record left by limitRecordsToTimeRange().
         const qint64 expected = m_firstOnset + r * m_header.recordDurationTicks;
         if (!keep.hasTimeKeeping) {
             ++missingTimeKeeping;
+            // The previous record's end: within range, as every record kept ends within it.
             keep.recordOnset = r > 0 && !m_recordOnsets.isEmpty()
                                    ? m_recordOnsets[int(r - 1)] + m_header.recordDurationTicks
                                    : expected;
         }
         if (m_header.discontinuous) {
+            // A record of an EDF+D file is timed by its own annotation: it must end within range
+            // too, or later sums of its times could wrap.
+            qint64 end = 0;
+            if (!EdfTime::add(keep.recordOnset, m_header.recordDurationTicks, &end)) {
+                m_warnings << QStringLiteral("record %1 starts at %2 s, beyond the supported time range; "
+                                             "it and the %3 record(s) after it are ignored")
+                                  .arg(r)
+                                  .arg(QString::fromLatin1(EdfTime::formatSeconds(keep.recordOnset, true)))
+                                  .arg(m_records - r - 1);
+                m_records = r;
+                m_recordOnsets.resize(int(r));
+                break;
+            }
             m_recordOnsets[int(r)] = keep.recordOnset;
             if (r > 0 && keep.recordOnset < m_recordOnsets[int(r - 1)] + m_header.recordDurationTicks &&
                 misplaced++ < kMaxRecordWarnings)
                 m_warnings << QStringLiteral("record %1 starts before the end of the previous one").arg(r);
         }
     }
+    if (outOfRange > 0)
+        m_warnings << QStringLiteral("%1 annotation list(s) with a time beyond %2 s skipped")
+                          .arg(outOfRange)
+                          .arg(EdfTime::MaxSeconds);
     if (m_header.plus && missingTimeKeeping > 0)
         m_warnings
             << QStringLiteral("%1 record(s) without a time-keeping annotation").arg(missingTimeKeeping);
@@ -191,11 +219,39 @@ bool EdfFileReader::readHeaderAndAnnotations(QString* error)
     return true;
 }
 
+void EdfFileReader::limitRecordsToTimeRange()
+{
+    // Every record kept must end within EdfTime::MaxTicks, so that onsets, durations and their
+    // sums computed from record numbers cannot wrap. Records beyond are left out with a warning.
+    const qint64 duration = m_header.recordDurationTicks;
+    if (duration <= 0 || m_records == 0)
+        return;
+    // m_firstOnset lies in [0, MaxTicks]: the difference cannot overflow.
+    const qint64 fit = (EdfTime::MaxTicks - m_firstOnset) / duration;
+    if (m_records <= fit)
+        return;
+    m_warnings << QStringLiteral("%1 record(s) of %2 s each would end beyond the supported time range "
+                                 "of %3 s; only the first %4 are read")
+                      .arg(m_records)
+                      .arg(QString::fromLatin1(EdfTime::formatSeconds(duration, false)))
+                      .arg(EdfTime::MaxSeconds)
+                      .arg(fit);
+    m_records = fit;
+    if (m_recordOnsets.size() > fit)
+        m_recordOnsets.resize(int(fit));
+}
+
 qint64 EdfFileReader::recordOnset(qint64 record) const
 {
     if (record >= 0 && record < m_recordOnsets.size())
         return m_recordOnsets[int(record)];
-    return m_firstOnset + record * m_header.recordDurationTicks;
+    qint64 offset = 0;
+    qint64 onset = 0;
+    if (EdfTime::multiply(record, m_header.recordDurationTicks, &offset) &&
+        EdfTime::add(m_firstOnset, offset, &onset))
+        return onset;
+    // Only record numbers far past the data get here: the records read all lie within range.
+    return record < 0 ? -EdfTime::MaxTicks : EdfTime::MaxTicks;
 }
 
 qint64 EdfFileReader::samplesInSignal(int signal) const
@@ -246,7 +302,8 @@ bool EdfFileReader::readSignals(const QVector<int>& signalIndexes, qint64 start,
         }
         spr = n;
     }
-    if (start < 0 || count < 0 || start + count > m_records * spr) {
+    const qint64 total = m_records * spr;
+    if (start < 0 || count < 0 || start > total || count > total - start) {
         m_error = QStringLiteral("samples %1..%2 lie outside the data").arg(start).arg(start + count);
         return false;
     }

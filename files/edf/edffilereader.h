@@ -34,7 +34,8 @@ public:
     const EdfHeader& header() const { return m_header; }
     QStringList warnings() const { return m_warnings; }
     qint64 recordCount() const { return m_records; }
-    // records × record duration, in ticks.
+    // records × record duration, in ticks; never beyond EdfTime::MaxTicks (records that would end
+    // later are not read).
     qint64 durationTicks() const { return m_records * m_header.recordDurationTicks; }
     // Start of record r in ticks from the header's start time: from its time-keeping annotation
     // in EDF+D files; in EDF+C files the first record's time-keeping onset (a start that is not
@@ -59,6 +60,7 @@ public:
 
 private:
     bool readHeaderAndAnnotations(QString* error);
+    void limitRecordsToTimeRange();
     template <typename T>
     bool readSignals(const QVector<int>& signalIndexes, qint64 start, qint64 count, T* const* out, T sign);
 

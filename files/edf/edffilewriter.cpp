@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #ifdef Q_OS_UNIX
@@ -228,6 +230,10 @@ bool EdfFileWriter::writeRecord(const double* physical)
 {
     if (!isOpen())
         return false;
+    // After a failed write the disk may have room again; a record written then would follow a
+    // gap in time that an EDF+C file cannot show.
+    if (m_failed)
+        return false;
     char* out = m_record.data();
     const bool bdf = m_header.bdf;
     for (int s = 0; s < m_dataSignals; ++s) {
@@ -265,21 +271,58 @@ bool EdfFileWriter::writeRecord(const double* physical)
         used += tal.size();
         ++taken;
     }
-    if (m_file.write(m_record) != m_record.size()) {
-        fail(QStringLiteral("cannot write a data record: %1").arg(m_file.errorString()));
+    const qint64 boundary = m_header.headerBytes + m_records * m_header.recordBytes;
+    const qint64 written = m_file.write(m_record);
+    if (written != m_record.size()) {
+        fail(QStringLiteral("cannot write data record %1 (%2 of %3 bytes written): %4")
+                 .arg(m_records + 1)
+                 .arg(std::max<qint64>(written, 0))
+                 .arg(m_record.size())
+                 .arg(written >= 0 ? QStringLiteral("short write") : m_file.errorString()));
+        rollBackTo(boundary);
         return false;
     }
+    ++m_records;
+    if (!updateRecordCount()) {
+        --m_records;
+        rollBackTo(boundary);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    if (m_sync && ::fdatasync(m_file.handle()) != 0) {
+        fail(QStringLiteral("cannot force data record %1 to the disk: %2")
+                 .arg(m_records)
+                 .arg(qt_error_string(errno)));
+        --m_records;
+        rollBackTo(boundary);
+        return false;
+    }
+#endif
+    // Only now do the annotations count as stored: after a failure they are still queued, and
+    // close() puts them into the records that were written.
     m_written += m_pending.mid(0, taken);
     m_pending.remove(0, taken);
     m_annotationUsed.append(quint16(used));
-    ++m_records;
-    if (!updateRecordCount())
-        return false;
-#ifdef Q_OS_UNIX
-    if (m_sync)
-        ::fdatasync(m_file.handle());
-#endif
     return true;
+}
+
+void EdfFileWriter::rollBackTo(qint64 boundary)
+{
+    // Cut what reached the file of the failed record and put the header's count back to the
+    // records before it, so that every reader sees exactly the complete records. Both only
+    // shrink or overwrite the file, which works on a full disk or at a file-size limit.
+    QString trouble;
+    if (!m_file.resize(boundary))
+        trouble = QStringLiteral("cannot cut the incomplete record: %1").arg(m_file.errorString());
+    else if (!m_file.seek(boundary))
+        trouble = QStringLiteral("cannot seek to the record boundary: %1").arg(m_file.errorString());
+    const QByteArray count = EdfHeader::encodeRecordCount(m_records);
+    const qint64 end = m_file.pos();
+    if (!m_file.seek(EdfHeader::RecordCountOffset) || m_file.write(count) != count.size() ||
+        !m_file.seek(end))
+        trouble = QStringLiteral("cannot restore the record count: %1").arg(m_file.errorString());
+    if (!trouble.isEmpty())
+        m_error += QStringLiteral("; ") + trouble;
 }
 
 bool EdfFileWriter::pendingFitWrittenRecords() const

@@ -48,7 +48,11 @@ public:
 
     // One record: the physical values of every data signal, signal after signal, each with its
     // samplesPerRecord values. Values are rounded to the digital grid and clipped.
+    // On a failed or short write (full disk, file-size limit, I/O error) the file is cut back to
+    // the last complete record with a true record count, the result is false (errorString says
+    // why), and every later record is refused: the file stays as it was at the failure.
     bool writeRecord(const double* physical);
+    bool hasFailed() const { return m_failed; }
     qint64 recordsWritten() const { return m_records; }
     qint64 recordDurationTicks() const { return m_header.recordDurationTicks; }
 
@@ -75,6 +79,7 @@ private:
     bool patchPendingIntoRecords();
     bool rewriteWithLargerAnnotationRoom();
     bool updateRecordCount();
+    void rollBackTo(qint64 boundary);
     int annotationSignalBytes() const;
     void fail(const QString& message);
 

@@ -90,14 +90,16 @@ QDate parsePlusDate(const QString& text)
 QByteArray EdfTime::formatSeconds(qint64 ticks, bool withSign)
 {
     QByteArray out;
+    // The magnitude as unsigned: negating the most negative value would overflow.
+    quint64 magnitude = quint64(ticks);
     if (ticks < 0) {
         out += '-';
-        ticks = -ticks;
+        magnitude = 0 - magnitude;
     } else if (withSign) {
         out += '+';
     }
-    out += QByteArray::number(ticks / TicksPerSecond);
-    qint64 frac = ticks % TicksPerSecond;
+    out += QByteArray::number(magnitude / quint64(TicksPerSecond));
+    const quint64 frac = magnitude % quint64(TicksPerSecond);
     if (frac != 0) {
         QByteArray digits = QByteArray::number(frac).rightJustified(7, '0');
         while (digits.endsWith('0'))
@@ -108,10 +110,13 @@ QByteArray EdfTime::formatSeconds(qint64 ticks, bool withSign)
     return out;
 }
 
-bool EdfTime::parseSeconds(const QByteArray& text, qint64* ticks)
+bool EdfTime::parseSeconds(const QByteArray& text, qint64* ticks, bool* outOfRange)
 {
+    if (outOfRange)
+        *outOfRange = false;
     if (text.isEmpty())
         return false;
+    bool tooLarge = false;
     qint64 whole = 0;
     qint64 frac = 0;
     int fracDigits = 0;
@@ -128,9 +133,12 @@ bool EdfTime::parseSeconds(const QByteArray& text, qint64* ticks)
             return false;
         seenDigit = true;
         if (!seenDot) {
-            if (whole > 100000000000LL) // beyond 3000 years: not a time of ours
-                return false;
-            whole = whole * 10 + (c - '0');
+            // Checked before each digit, so whole stays below 10 * MaxSeconds + 10; the rest of
+            // the text is still checked for being a number.
+            if (whole > MaxSeconds)
+                tooLarge = true;
+            else
+                whole = whole * 10 + (c - '0');
         } else if (fracDigits < 7) {
             frac = frac * 10 + (c - '0');
             ++fracDigits;
@@ -142,7 +150,30 @@ bool EdfTime::parseSeconds(const QByteArray& text, qint64* ticks)
         frac *= 10;
         ++fracDigits;
     }
+    if (tooLarge || whole > MaxSeconds || (whole == MaxSeconds && frac > 0)) {
+        if (outOfRange)
+            *outOfRange = true;
+        return false;
+    }
     *ticks = whole * TicksPerSecond + frac;
+    return true;
+}
+
+bool EdfTime::add(qint64 a, qint64 b, qint64* out)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a, b, &r) || r > MaxTicks || r < -MaxTicks)
+        return false;
+    *out = r;
+    return true;
+}
+
+bool EdfTime::multiply(qint64 a, qint64 b, qint64* out)
+{
+    qint64 r = 0;
+    if (__builtin_mul_overflow(a, b, &r) || r > MaxTicks || r < -MaxTicks)
+        return false;
+    *out = r;
     return true;
 }
 

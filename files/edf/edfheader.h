@@ -10,14 +10,24 @@ class QIODevice;
 
 // Time inside an EDF file is kept as integer ticks of 100 ns, never as accumulated floats:
 // onsets written from ticks are exact decimals, and sums of record durations do not drift.
+//
+// Every time the file layer handles lies within +-MaxTicks (10^11 s, about 3170 years): far
+// beyond any recording, and small enough that the sum of two such times never leaves the 64-bit
+// range. Times that would leave it are refused or clamped with a warning, never wrapped.
 namespace EdfTime {
 constexpr qint64 TicksPerSecond = 10000000;
 constexpr qint64 TicksPerMs = 10000;
+constexpr qint64 MaxSeconds = 100000000000LL;
+constexpr qint64 MaxTicks = MaxSeconds * TicksPerSecond;
 // "+12.5" from 125000000; no trailing zeros, no exponent, C locale.
 QByteArray formatSeconds(qint64 ticks, bool withSign);
 // Parses an unsigned decimal number of seconds ("12", "0.25", "3600.0000001"); digits beyond
-// the tick resolution are dropped. False for anything else or for values beyond ~10^11 s.
-bool parseSeconds(const QByteArray& text, qint64* ticks);
+// the tick resolution are dropped. False for anything else; for a well-formed number beyond
+// MaxSeconds also false, with *outOfRange set when given.
+bool parseSeconds(const QByteArray& text, qint64* ticks, bool* outOfRange = nullptr);
+// a + b and a * b when the result lies within +-MaxTicks; false (and *out untouched) otherwise.
+bool add(qint64 a, qint64 b, qint64* out);
+bool multiply(qint64 a, qint64 b, qint64* out);
 } // namespace EdfTime
 
 // One signal of an EDF/BDF header as stored, with the scaling derived from the header texts.

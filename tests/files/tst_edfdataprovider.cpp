@@ -1,15 +1,23 @@
 // EDFDataProvider: the random-access operations, the filtered copy and saving it over the source
 // without ever losing the source.
 #include "dsp/filters/butterworthfilter.h"
+#include "files/edf/edffilewriter.h"
 #include "files/edfdataprovider.h"
 #include "files/edfreader.h"
 #include "files/edfwriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +41,31 @@ QString makeRecording(const QString& path)
     w.addAnnotation("mark", 1500, 0);
     w.close();
     return path;
+}
+
+// A file of other software: one signal of the given dimension, samples per record and record
+// duration, two records.
+QString makeForeign(const QString& path, const QString& dimension, int samplesPerRecord, qint64 durationTicks)
+{
+    EdfSignalHeader sig;
+    sig.label = QStringLiteral("X");
+    sig.dimension = dimension;
+    sig.physicalMin = -100;
+    sig.physicalMax = 100;
+    sig.digitalMin = -32768;
+    sig.digitalMax = 32767;
+    sig.samplesPerRecord = samplesPerRecord;
+    EdfFileWriter file;
+    if (!file.open(path, false, {sig}, durationTicks, 64, QDateTime::currentDateTime(), nullptr))
+        return QString();
+    QVector<double> record(samplesPerRecord);
+    for (int r = 0; r < 2; ++r) {
+        for (int i = 0; i < samplesPerRecord; ++i)
+            record[i] = 40.0 * std::sin(0.3 * (r * samplesPerRecord + i));
+        if (!file.writeRecord(record.constData()))
+            return QString();
+    }
+    return file.close() ? path : QString();
 }
 
 // Amplitude of the component at hz over whole periods from sample `from` on.
@@ -112,7 +145,7 @@ private slots:
         const QVector<float> source = p.getSingleChannelDataSamples(2, 0, -1);
 
         // Gain only: exactly twice the source (within quantisation).
-        p.applyFilters(0, 0, 0, 2.0);
+        QVERIFY(p.applyFilters(0, 0, 0, 2.0));
         QVERIFY(p.isFiltered());
         QCOMPARE(p.filteredPath(), path + ".temp.edf");
         QVERIFY(QFile::exists(p.filteredPath()));
@@ -123,7 +156,7 @@ private slots:
         QCOMPARE(p.getPrefilters(), (QMap<QString, float>{{"HP", 0.5f}}));
 
         // A 10 Hz low-pass removes the 30 Hz part: compare with the same filter run here.
-        p.applyFilters(0, 10, 0, 1.0);
+        QVERIFY(p.applyFilters(0, 10, 0, 1.0));
         QCOMPARE(p.getPrefilters().value("LP"), 10.0f); // "LP2" read back by its first two letters
         const QVector<float> low = p.getSingleChannelDataSamples(2, 0, -1);
         QVector<float> reference = source;
@@ -139,10 +172,73 @@ private slots:
 
         // Back to no filtering: the copy is deleted and the source serves.
         const QString copy = p.filteredPath();
-        p.applyFilters(0, 0, 0, 1.0);
+        QVERIFY(p.applyFilters(0, 0, 0, 1.0));
         QVERIFY(!p.isFiltered());
         QVERIFY(!QFile::exists(copy));
         QCOMPARE(p.getSingleChannelDataSamples(2, 0, -1), source);
+    }
+
+    // Regression: a filtered copy that could not be made left isFiltered() true while the
+    // unfiltered source was served, and nobody was told. Now applyFilters() says false and the
+    // settings fall back to what is served.
+    void failedCopyIsReported_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("rate of 12.8 Hz") << "rate";
+        QTest::newRow("millivolts") << "dimension";
+        QTest::newRow("copy cannot be created") << "blocked";
+    }
+
+    void failedCopyIsReported()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_dir.filePath(kind + ".edf");
+        if (kind == QLatin1String("rate"))
+            QVERIFY(!makeForeign(path, "uV", 64, 5 * EdfTime::TicksPerSecond).isEmpty());
+        else if (kind == QLatin1String("dimension"))
+            QVERIFY(!makeForeign(path, "mV", 100, EdfTime::TicksPerSecond).isEmpty());
+        else
+            QVERIFY(QDir().mkpath(makeRecording(path) + ".temp.edf")); // a folder where the copy goes
+        EDFDataProvider p(path);
+        QVERIFY(p.isValid());
+        const QVector<float> source = p.getSingleChannelDataSamples(0, 0, -1);
+        const QMap<QString, float> prefilters = p.getPrefilters();
+        QVERIFY(!source.isEmpty());
+
+        QVERIFY(!p.applyFilters(0.5, 10, 50, 2.0));
+        QVERIFY(!p.isFiltered());
+        QVERIFY(p.filteredPath().isEmpty());
+        QCOMPARE(p.getSingleChannelDataSamples(0, 0, -1), source);
+        QCOMPARE(p.getPrefilters(), prefilters);
+        QCOMPARE(QFileInfo::exists(path + ".temp.edf"), kind == QLatin1String("blocked"));
+        QVERIFY(p.applyFilters(0, 0, 0, 1.0)); // nothing to filter: nothing fails
+    }
+
+    void copyWriteFailureIsReported()
+    {
+        // The copy hits a file-size limit (in a child process) half way through.
+        const QString path = makeRecording(m_dir.filePath("limit.edf"));
+        const qint64 limit = QFileInfo(path).size() / 2;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            EDFDataProvider p(path);
+            const QVector<float> source = p.getSingleChannelDataSamples(0, 0, -1);
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit rl;
+            rl.rlim_cur = rl.rlim_max = rlim_t(limit);
+            if (source.size() != 5 * kRate || ::setrlimit(RLIMIT_FSIZE, &rl) != 0)
+                ::_exit(100);
+            int code = p.applyFilters(0, 10, 0, 1.0) ? 1 : 0;
+            code |= p.isFiltered() ? 2 : 0;
+            code |= p.filteredPath().isEmpty() ? 0 : 4;
+            code |= QFile::exists(path + ".temp.edf") ? 8 : 0;
+            code |= p.getSingleChannelDataSamples(0, 0, -1) == source ? 0 : 16;
+            ::_exit(code);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void saveOverSource()

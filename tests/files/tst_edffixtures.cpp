@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 class TestEdfFixtures : public QObject
 {
     Q_OBJECT
@@ -303,6 +306,178 @@ private slots:
         QVERIFY(r.getAnnotations().isEmpty());
         QVERIFY(hasWarning(r.warnings(), QStringLiteral("malformed")));
         QVERIFY(hasWarning(r.warnings(), QStringLiteral("without a time-keeping")));
+    }
+
+    // Regression: the 100 ns clock wrapped on hostile but well-formed times (a TAL onset of
+    // +999999999999 read as -844674407371.96 s; a duration of 99999999 s x 20000 records gave
+    // 1.55e11 s; 1e9 s x 924 records put record onsets at -9.2e11 s). Times beyond the
+    // supported range are refused (annotations) or the records are limited to it, with a
+    // warning; nothing wraps, and what remains is ordered and within range.
+    void outOfRangeTimes_data()
+    {
+        QTest::addColumn<QByteArray>("reserved");
+        QTest::addColumn<QByteArray>("duration");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QByteArray>("record0");   // TALs after record 0's time keeping (EDF+)
+        QTest::addColumn<QByteArray>("record2Tk"); // record 2's time-keeping onset (EDF+D), or empty
+        QTest::addColumn<qint64>("expectedRecords");
+        QTest::addColumn<QStringList>("expectedTexts");
+        QTest::addColumn<QString>("warning");
+        const QByteArray near = EdfFixture::tal(1.5, "near");
+        QTest::newRow("TAL onset +999999999999")
+            << QByteArray("EDF+C") << QByteArray("1") << 3
+            << QByteArray("+999999999999\x14"
+                          "far\x14") +
+                   '\0' + near
+            << QByteArray() << qint64(3) << QStringList{"near"} << "beyond";
+        QTest::newRow("TAL onset -999999999999")
+            << QByteArray("EDF+C") << QByteArray("1") << 3
+            << QByteArray("-999999999999\x14"
+                          "far\x14") +
+                   '\0' + near
+            << QByteArray() << qint64(3) << QStringList{"near"} << "beyond";
+        QTest::newRow("TAL duration 999999999999")
+            << QByteArray("EDF+C") << QByteArray("1") << 3
+            << QByteArray("+1\x15"
+                          "999999999999\x14"
+                          "long\x14") +
+                   '\0' + near
+            << QByteArray() << qint64(3) << QStringList{"near"} << "beyond";
+        QTest::newRow("TAL onset of 40 digits")
+            << QByteArray("EDF+C") << QByteArray("1") << 3
+            << QByteArray("+") + QByteArray(40, '9') +
+                   QByteArray("\x14"
+                              "x\x14\0",
+                              4) +
+                   near
+            << QByteArray() << qint64(3) << QStringList{"near"} << "beyond";
+        QTest::newRow("duration 99999999 s, 20000 records")
+            << QByteArray() << QByteArray("99999999") << 20000 << QByteArray() << QByteArray() << qint64(1000)
+            << QStringList() << "supported time range";
+        QTest::newRow("duration 1e9 s, 924 records")
+            << QByteArray() << QByteArray("1e9") << 924 << QByteArray() << QByteArray() << qint64(100)
+            << QStringList() << "supported time range";
+        QTest::newRow("EDF+ duration 1e9 s, 924 records")
+            << QByteArray("EDF+C") << QByteArray("1e9") << 924 << near << QByteArray() << qint64(100)
+            << QStringList{"near"} << "supported time range";
+        QTest::newRow("EDF+D record ending beyond the range")
+            << QByteArray("EDF+D") << QByteArray("1") << 4 << near << QByteArray("99999999999.5") << qint64(2)
+            << QStringList{"near"} << "beyond the supported time range";
+    }
+
+    void outOfRangeTimes()
+    {
+        QFETCH(QByteArray, reserved);
+        QFETCH(QByteArray, duration);
+        QFETCH(int, records);
+        QFETCH(QByteArray, record0);
+        QFETCH(QByteArray, record2Tk);
+        QFETCH(qint64, expectedRecords);
+        QFETCH(QStringList, expectedTexts);
+        QFETCH(QString, warning);
+        const bool plus = !reserved.isEmpty();
+        EdfFixture f;
+        f.reserved = reserved;
+        f.duration = duration;
+        FixtureSignal data{"Cz"};
+        data.samplesPerRecord = 1;
+        f.signalList = {data};
+        if (plus) {
+            FixtureSignal a{"EDF Annotations"};
+            a.annotation = true;
+            a.samplesPerRecord = 40;
+            a.dimension = "";
+            a.digitalMin = "-32768";
+            a.digitalMax = "32767";
+            f.signalList.append(a);
+        }
+        bool ok = false;
+        const double seconds = duration.toDouble(&ok);
+        QVERIFY(ok);
+        for (int r = 0; r < records; ++r) {
+            f.digital << QVector<QVector<int>>{{r % 1000}, {}};
+            if (plus) {
+                QByteArray tk = EdfFixture::tal(r * seconds);
+                if (r == 2 && !record2Tk.isEmpty())
+                    tk = "+" + record2Tk + QByteArray("\x14\x14\0", 3);
+                f.tals << QVector<QByteArray>{QByteArray(), r == 0 ? tk + record0 : tk};
+            }
+        }
+        const QString path = save(f.build());
+
+        EdfFileReader file;
+        QString error;
+        QVERIFY2(file.open(path, &error), qPrintable(error));
+        QVERIFY2(hasWarning(file.warnings(), warning), qPrintable(file.warnings().join(QLatin1Char('|'))));
+        QCOMPARE(file.recordCount(), expectedRecords);
+        const qint64 d = file.header().recordDurationTicks;
+        QCOMPARE(d, qint64(std::llround(seconds * 1e7)));
+        // Every record left is ordered and ends within range; the duration is its true sum.
+        for (qint64 r = 0; r < file.recordCount(); ++r) {
+            QVERIFY(file.recordOnset(r) >= 0);
+            QVERIFY(file.recordOnset(r) <= EdfTime::MaxTicks - d);
+            if (r > 0)
+                QVERIFY(file.recordOnset(r) >= file.recordOnset(r - 1) + d);
+        }
+        if (!file.header().discontinuous)
+            QCOMPARE(file.durationTicks(), expectedRecords * d);
+        QStringList texts;
+        for (const EdfAnnotation& a : file.annotations()) {
+            QVERIFY(a.onset >= -EdfTime::MaxTicks && a.onset <= EdfTime::MaxTicks);
+            texts << a.text;
+        }
+        QCOMPARE(texts, expectedTexts);
+
+        // The application's reader shows the same: a positive duration, the samples kept.
+        EDFReader r(path);
+        QVERIFY2(r.open(), qPrintable(r.errorString()));
+        QCOMPARE(r.lengthSamples(), expectedRecords);
+        QVERIFY(r.getSeconds() > 0);
+        if (!file.header().discontinuous)
+            QCOMPARE(r.getSeconds(), double(expectedRecords) * seconds);
+        QCOMPARE(r.getChannelData(0, expectedRecords - 1, 1).size(), 1);
+    }
+
+    void timeTextLimits_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("outOfRange");
+        QTest::addColumn<qint64>("ticks");
+        QTest::newRow("largest") << QByteArray("100000000000") << true << false << EdfTime::MaxTicks;
+        QTest::newRow("a tick more") << QByteArray("100000000000.0000001") << false << true << qint64(0);
+        QTest::newRow("12 nines") << QByteArray("999999999999") << false << true << qint64(0);
+        QTest::newRow("30 digits") << QByteArray(30, '7') << false << true << qint64(0);
+        QTest::newRow("long but not a number") << QByteArray(30, '7') + "x" << false << false << qint64(0);
+        QTest::newRow("fraction beyond ticks")
+            << QByteArray("0.123456789") << true << false << qint64(1234567);
+    }
+
+    void timeTextLimits()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        QFETCH(bool, outOfRange);
+        QFETCH(qint64, ticks);
+        qint64 t = 0;
+        bool beyond = true;
+        QCOMPARE(EdfTime::parseSeconds(text, &t, &beyond), valid);
+        QCOMPARE(beyond, outOfRange);
+        if (valid)
+            QCOMPARE(t, ticks);
+    }
+
+    void checkedTimeArithmetic()
+    {
+        // Sums and products beyond the range are refused, not wrapped.
+        qint64 out = 42;
+        QVERIFY(!EdfTime::add(EdfTime::MaxTicks, 1, &out));
+        QVERIFY(!EdfTime::multiply(std::numeric_limits<qint64>::max() / 2, 3, &out));
+        QCOMPARE(out, qint64(42));
+        QVERIFY(EdfTime::multiply(923, 10000000000000000LL / 10, &out));
+        // The most negative tick count formats without overflowing.
+        QCOMPARE(EdfTime::formatSeconds(std::numeric_limits<qint64>::min(), true),
+                 QByteArray("-922337203685.4775808"));
     }
 
     void malformedHeaders_data()

@@ -15,8 +15,9 @@
 
 namespace {
 
-// Physical range -32767..32767 over digital -32768..32767.
+// Physical range -32767..32767 over digital -32768..32767 (EDF) or -8388608..8388607 (BDF).
 const double kStep = 65534.0 / 65535.0;
+const double kBdfStep = 65534.0 / 16777215.0;
 
 QVector<QVector<float>> sineBlock(int channels, int n, int offset, float rate)
 {
@@ -89,6 +90,8 @@ private slots:
         }
         EDFReader r(path);
         QVERIFY2(r.open(), qPrintable(r.errorString()));
+        // BDF keeps 24-bit resolution (a 16-bit grid there would throw away the headsets' bits).
+        const double step = bdf ? kBdfStep : kStep;
         QCOMPARE(r.fileReader().header().bdf, bdf);
         QCOMPARE(r.formatName(), QString(bdf ? "BDF+C" : "EDF+C"));
         QCOMPARE(r.fileReader().recordCount(), qint64(2)); // the half record is not written
@@ -106,7 +109,7 @@ private slots:
             for (int i = 0; i < 500; ++i) {
                 const double expected = qBound(-32767.0, double(all[c][i]), 32767.0);
                 const double got = buff[c * 500 + i];
-                if (std::fabs(got - expected) > kStep / 2 + 1e-6)
+                if (std::fabs(got - expected) > step / 2 + 1e-6)
                     QFAIL(qPrintable(QStringLiteral("channel %1 sample %2: wrote %3, read %4")
                                          .arg(c)
                                          .arg(i)
@@ -116,7 +119,7 @@ private slots:
         }
         QCOMPARE(r.getChannelData(0, 30, 1).value(0), 32767.0);
         QCOMPARE(r.getChannelData(1, 30, 1).value(0), -32767.0);
-        QVERIFY(std::fabs(r.getChannelDataFloat(2, 30, 1).value(0) - 25.0f) <= kStep / 2);
+        QVERIFY(std::fabs(r.getChannelData(2, 30, 1).value(0) - 25.0) <= step / 2);
         // Float and double reads agree; the block read agrees with both.
         QVector<float> a(500), b(500), c(500);
         float* outs[3] = {a.data(), b.data(), c.data()};
@@ -153,13 +156,18 @@ private slots:
         const QByteArray rec = bytes.mid(88, 80).trimmed();
         QVERIFY2(rec.startsWith("Startdate " + EdfFileWriter::plusDate(d).toLatin1() + " X X X"),
                  rec.constData());
-        // Numbers: physical -32767/32767, digital -32768/32767 for data signals.
+        // Numbers: physical -32767/32767 over the full 24-bit digital range for data signals,
+        // as for the annotation signal.
         const int ns = 3;
         const int phys = 256 + ns * (16 + 80 + 8);
-        QCOMPARE(bytes.mid(phys, 8), QByteArray("-32767  "));
-        QCOMPARE(bytes.mid(phys + ns * 8, 8), QByteArray("32767   "));
-        QCOMPARE(bytes.mid(phys + 2 * ns * 8, 8), QByteArray("-32768  "));
-        QCOMPARE(bytes.mid(phys + 3 * ns * 8 + 2 * 8, 8), QByteArray("8388607 "));
+        for (int s = 0; s < 2; ++s) {
+            QCOMPARE(bytes.mid(phys + s * 8, 8), QByteArray("-32767  "));
+            QCOMPARE(bytes.mid(phys + ns * 8 + s * 8, 8), QByteArray("32767   "));
+        }
+        for (int s = 0; s < ns; ++s) {
+            QCOMPARE(bytes.mid(phys + 2 * ns * 8 + s * 8, 8), QByteArray("-8388608"));
+            QCOMPARE(bytes.mid(phys + 3 * ns * 8 + s * 8, 8), QByteArray("8388607 "));
+        }
         QCOMPARE(bytes.mid(phys + 4 * ns * 8, 80).trimmed(), QByteArray("0"));
     }
 

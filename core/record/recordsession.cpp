@@ -3,7 +3,6 @@
 #include "core/record/recordlog.h"
 #include "core/record/tmdrecorder.h"
 #include "core/record/transliteration.h"
-#include "files/edf/edffilereader.h"
 #include "files/edfwriter.h"
 #include "files/spectrumfile.h"
 #include "files/textdatafile.h"
@@ -98,11 +97,15 @@ void RecordSession::startRecord(const QString& path, bool allowRaw, const Record
     }
     // Each complete second also survives a power loss, not only a crash of the process.
     m_edf->setSyncEachRecord(true);
+    m_writeFailure.clear();
+    connect(m_edf.get(), &EDFWriter::writeFailed, this, [this](const QString& why) { m_writeFailure = why; });
 
     if (m_rawEdfEnabled && allowRaw) {
         m_rawEdf.reset(new EDFWriter(base + QStringLiteral(".raw.bdf"), setup.channelNames, rate, {}));
         if (m_rawEdf->isFileOpen()) {
             m_rawEdf->setSyncEachRecord(true);
+            connect(m_rawEdf.get(), &EDFWriter::writeFailed, this,
+                    [this](const QString& why) { m_writeFailure = why; });
         } else {
             qDebug() << "RecordSession: the unfiltered file cannot be created; recording without it";
             m_rawEdf.reset();
@@ -189,14 +192,16 @@ QStringList RecordSession::stopRecord()
     QStringList paths;
     if (m_edf) {
         paths << m_edf->path();
-        if (!m_edf->close())
+        // A writer that failed has closed its file already.
+        if (m_edf->isFileOpen() && !m_edf->close())
             qDebug() << "RecordSession: closing" << m_edf->path() << "failed";
         m_durationSeconds = int(m_edf->getDurationSeconds());
         m_edf.reset();
     }
     if (m_rawEdf) {
         paths << m_rawEdf->path();
-        m_rawEdf->close();
+        if (m_rawEdf->isFileOpen())
+            m_rawEdf->close();
         m_rawEdf.reset();
     }
     if (m_tdf) {
@@ -384,48 +389,16 @@ void RecordSession::writeBlock(const RecordBlock& block)
 
 bool RecordSession::writeEdf(EDFWriter& writer, const QVector<QVector<float>>& channelWise)
 {
-    const int before = int(writer.getDurationSeconds());
-    writer.writeData(channelWise);
-    const int records = int(writer.getDurationSeconds());
-    if (records == before)
-        return true;
-    // The writer keeps going after a failed write, so its file is checked instead: each
-    // complete record must be on disk in full (header, then records of the fixed size).
-    const qint64 bps = writer.isBdf() ? 3 : 2;
-    const qint64 channels = m_setup.channelNames.size();
-    const qint64 annotationBytes = (EDFWriter::AnnotationBytesPerRecord + bps - 1) / bps * bps;
-    const qint64 recordBytes = channels * qint64(m_setup.samplingRate) * bps + annotationBytes;
-    const qint64 expected = 256 * (channels + 2) + records * recordBytes;
-    return QFileInfo(writer.path()).size() >= expected;
+    // The writer also refuses a block of the wrong shape; only a file it had to close (after
+    // cutting it back to its complete records) ends the record.
+    return writer.writeData(channelWise) || writer.isFileOpen();
 }
 
 void RecordSession::failRecord(const QString& failedPath)
 {
-    m_lastError = QStringLiteral("Writing %1 failed; the record was stopped").arg(failedPath);
+    m_lastError =
+        QStringLiteral("Writing %1 failed (%2); the record was stopped").arg(failedPath, m_writeFailure);
     m_log->append(now(), QStringLiteral("RECORD_ERROR"), m_lastError);
     emit recordWriteFailed(m_lastError);
     stopRecord();
-    trimPartialRecord(failedPath);
-}
-
-void RecordSession::trimPartialRecord(const QString& path)
-{
-    // A write cut short by a full disk leaves part of a record behind the header's count; strict
-    // readers (EDFlib) refuse such a file, so it ends after the last complete record.
-    qint64 size = 0;
-    {
-        EdfFileReader reader;
-        QString error;
-        if (!reader.open(path, &error)) {
-            qDebug() << "RecordSession: cannot check" << path << error;
-            return;
-        }
-        const EdfHeader& h = reader.header();
-        if (h.declaredRecords < 0 || h.recordBytes <= 0)
-            return;
-        size = h.headerBytes + h.declaredRecords * h.recordBytes;
-    }
-    QFile file(path);
-    if (file.size() > size && !file.resize(size))
-        qDebug() << "RecordSession: cannot cut" << path << "to its complete records:" << file.errorString();
 }

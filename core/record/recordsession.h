@@ -108,13 +108,13 @@ private:
     void annotateAtPosition(const QString& text);
     // Ends the record after a failed write to the file at failedPath.
     void failRecord(const QString& failedPath);
-    static void trimPartialRecord(const QString& path);
 
     Clock m_clock;
     RecordSetup m_setup;
     QString m_dataFolder;
     QString m_basePath;
     QString m_lastError;
+    QString m_writeFailure; // the EDF writer's reason for its last failed write
     QStringList m_addedFiles;
     QList<PendingLabel> m_pendingLabels;
 

@@ -465,7 +465,7 @@ private slots:
         QCOMPARE(failed.count(), 1);
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(stopped[0][0].toStringList(), (QStringList{base + ".edf", base + ".log"}));
-        QCOMPARE(stopped[0][1].toFloat(), 4.0f); // the writer counted the record it could not write
+        QCOMPARE(stopped[0][1].toFloat(), 3.0f); // the second that could not be written is not counted
         QVERIFY(!s.lastRecordError().isEmpty());
         const QStringList keys = logKeys(base + ".log");
         QCOMPARE(keys.mid(keys.size() - 2), (QStringList{"RECORD_ERROR", "StopRecord"}));

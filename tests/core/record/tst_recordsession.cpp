@@ -171,6 +171,20 @@ private slots:
         QCOMPARE(stopped.count(), 2);
     }
 
+    void startFailsWithoutItsEdfFile()
+    {
+        RecordSession& s = *newSession();
+        QSignalSpy started(&s, &RecordSession::recordStarted);
+        QSignalSpy failed(&s, &RecordSession::recordWriteFailed);
+        const QString base = m_dir.filePath("blocked/rec");
+        QVERIFY(QDir().mkpath(base + ".edf")); // a folder where the file should go
+        s.startRecord(base, true, setup(2, 100));
+        QVERIFY(!s.isRecording());
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(s.stopRecord().isEmpty());
+    }
+
     void emptyPathName_data()
     {
         QTest::addColumn<QString>("folder");

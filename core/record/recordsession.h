@@ -45,7 +45,9 @@ public:
     void startRecord(const QString& path, bool allowRaw, const RecordSetup& setup);
     // The paths of the files written, in the order they were opened and closed; empty when idle.
     QStringList stopRecord();
-    // A reason (e.g. a lost device) is written with the pause into the log and the EDF files.
+    // A reason (e.g. a lost device) is written with the pause into the log and the EDF files: the
+    // EDF files get "RECORD_PAUSE: <reason>" and, on continuing, "RECORD_CONTINUE: <reason> after
+    // <n.n>s", both at the last sample written, so the gap in the signal is marked where it is.
     bool pauseRecord(const QString& reason = QString());
     bool continueRecord(const QString& reason = QString());
 

@@ -95,15 +95,15 @@ void RecordSession::startRecord(const QString& path, bool allowRaw, const Record
         emit recordWriteFailed(m_lastError);
         return;
     }
-    // Each complete second also survives a power loss, not only a crash of the process.
-    m_edf->setSyncEachRecord(true);
+    // No sync to the disk per record: each record reaches the operating system as it is written,
+    // which is what survives a crash of the process, and a sync here would stall this thread (the
+    // engine's data path) for milliseconds once a second.
     m_writeFailure.clear();
     connect(m_edf.get(), &EDFWriter::writeFailed, this, [this](const QString& why) { m_writeFailure = why; });
 
     if (m_rawEdfEnabled && allowRaw) {
         m_rawEdf.reset(new EDFWriter(base + QStringLiteral(".raw.bdf"), setup.channelNames, rate, {}));
         if (m_rawEdf->isFileOpen()) {
-            m_rawEdf->setSyncEachRecord(true);
             connect(m_rawEdf.get(), &EDFWriter::writeFailed, this,
                     [this](const QString& why) { m_writeFailure = why; });
         } else {
@@ -128,9 +128,14 @@ void RecordSession::startRecord(const QString& path, bool allowRaw, const Record
     }
     // The per-channel files need channel names to name their columns.
     const bool haveChannels = !setup.channelNames.isEmpty();
-    if (m_tmdEnabled && haveChannels)
+    if (m_tmdEnabled && haveChannels) {
         m_tmd.reset(
             new TmdRecorder(base + QStringLiteral(".tmd"), setup.channelNames, setup.customAlgorithmNames));
+        if (!m_tmd->isValid()) {
+            qDebug() << "RecordSession: the TMD file cannot be opened; recording without it";
+            m_tmd.reset();
+        }
+    }
     if (m_spectrumEnabled && setup.hasSpectrumAnalyzers && haveChannels) {
         m_spectrum.reset(new SpectrumFile(base + QStringLiteral(".spectrum")));
         m_spectrum->setWriteSettings(setup.channelNames, setup.samplingRate, setup.spectrumFrequencyStep,
@@ -383,8 +388,9 @@ void RecordSession::writeBlock(const RecordBlock& block)
         m_tdf->close();
         m_tdf.reset();
     }
-    if (m_tmd)
-        m_tmd->addFrame(block);
+    if (m_tmd && !m_tmd->addFrame(block))
+        m_log->append(block.time, QStringLiteral("RECORD_ERROR"),
+                      QStringLiteral("Writing %1 failed; the table ends here").arg(m_tmd->path()));
 }
 
 bool RecordSession::writeEdf(EDFWriter& writer, const QVector<QVector<float>>& channelWise)

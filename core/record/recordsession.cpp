@@ -41,6 +41,9 @@ RecordSession::RecordSession(QObject* parent) : QObject(parent) {}
 
 RecordSession::~RecordSession()
 {
+    // The files are closed properly, but no signal goes out: the receivers (the engine owns this
+    // object as its child) may be half destroyed already.
+    blockSignals(true);
     stopRecord();
 }
 

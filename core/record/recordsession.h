@@ -38,6 +38,7 @@ public:
     using Clock = std::function<qint64()>; // ms since the epoch
 
     explicit RecordSession(QObject* parent = nullptr);
+    // Ends a running record without emitting anything; its owner should stop it first to hear of it.
     ~RecordSession() override;
 
     // Stops any running record first. Does nothing more when the setup's rate is not above 0.

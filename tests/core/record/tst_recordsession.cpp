@@ -185,6 +185,29 @@ private slots:
         QVERIFY(s.stopRecord().isEmpty());
     }
 
+    // Regression: destroying a recording session stopped the record with signals to an owner that
+    // was itself being destroyed.
+    void destroyedWhileRecording()
+    {
+        auto* s = new RecordSession;
+        QSignalSpy stopped(s, &RecordSession::recordStopped);
+        QSignalSpy recordingChanged(s, &RecordSession::isRecordingChanged);
+        const QString base = m_dir.filePath("destroyed/rec");
+        s->startRecord(base, true, setup(2, 100));
+        qint64 b = 0;
+        writeSeconds(*s, 2, 100, b, 2);
+        QCOMPARE(s->addAnnotation(QStringLiteral("mark"), 1500, 0), 1500);
+        delete s;
+        QCOMPARE(stopped.count(), 0);
+        QCOMPARE(recordingChanged.count(), 1);
+        // The files were closed properly all the same.
+        EDFReader reader(base + ".edf");
+        QVERIFY(reader.open());
+        QCOMPARE(reader.lengthSamples(), qint64(200));
+        QCOMPARE(reader.getAnnotations().value(15000000), QStringLiteral("mark"));
+        QCOMPARE(logKeys(base + ".log").last(), QStringLiteral("StopRecord"));
+    }
+
     void emptyPathName_data()
     {
         QTest::addColumn<QString>("folder");

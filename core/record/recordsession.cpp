@@ -20,6 +20,9 @@ namespace {
 const QString kAnnotationKey = QStringLiteral("Annotation");
 // A label offered this long before a record starts no longer belongs to it.
 constexpr qint64 kPendingLabelMs = 5000;
+// Characters of one settings annotation: well inside a record's annotation room, also when
+// some characters take several bytes.
+constexpr int kSettingsPieceChars = 240;
 
 QMap<QString, float> prefilterMap(const RecordSetup& s)
 {
@@ -308,7 +311,21 @@ void RecordSession::addSettingsAnnotation(const QString& text)
 {
     if (!m_recording)
         return;
-    annotateAtPosition(Transliteration::toLatin(text));
+    // A record carries about 1 KB of annotation text and the writer never cuts a text, so the
+    // description of many channels goes in as several annotations at the same point, split at
+    // spaces.
+    const QString latin = Transliteration::toLatin(text);
+    int from = 0;
+    while (from < latin.size()) {
+        int length = std::min(kSettingsPieceChars, latin.size() - from);
+        if (from + length < latin.size()) {
+            const int space = latin.lastIndexOf(QLatin1Char(' '), from + length);
+            if (space > from)
+                length = space - from + 1;
+        }
+        annotateAtPosition(latin.mid(from, length).trimmed());
+        from += length;
+    }
     m_log->append(now(), kAnnotationKey, text);
 }
 

@@ -208,6 +208,38 @@ private slots:
         QCOMPARE(logKeys(base + ".log").last(), QStringLiteral("StopRecord"));
     }
 
+    // Regression: the settings of many channels made one annotation too long for a record, which
+    // the EDF writer refused, so the change went unmarked in the file.
+    void longSettingsAnnotation()
+    {
+        RecordSession& s = *newSession();
+        const QString base = m_dir.filePath("settings/rec");
+        s.startRecord(base, true, setup(2, 100));
+        qint64 b = 0;
+        writeSeconds(s, 2, 100, b, 1);
+        QStringList parts;
+        for (int c = 0; c < 64; ++c)
+            parts << QString::fromUtf8("Канал%1 HP 0.5 LP 40 BS 50 BS2 0 x1").arg(c);
+        const QString text = QStringLiteral("Settings: ") + parts.join(QStringLiteral("; "));
+        s.addSettingsAnnotation(text);
+        writeSeconds(s, 2, 100, b, 3);
+        s.stopRecord();
+
+        EDFReader reader(base + ".edf");
+        QVERIFY(reader.open());
+        QVector<EdfAnnotation> anns;
+        reader.getAnnotationList(anns);
+        QVERIFY(anns.size() > 1);
+        QStringList pieces;
+        for (const EdfAnnotation& a : anns) {
+            QCOMPARE(a.onset, qint64(10000000)); // at the last sample written: 1 s
+            pieces << a.text;
+        }
+        QCOMPARE(pieces.join(' '),
+                 QString(text).replace(QString::fromUtf8("Канал"), QStringLiteral("Kanal")));
+        QVERIFY(logEntries(base + ".log").contains(qMakePair(QStringLiteral("Annotation"), text)));
+    }
+
     void emptyPathName_data()
     {
         QTest::addColumn<QString>("folder");

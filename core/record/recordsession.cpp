@@ -3,7 +3,6 @@
 #include "core/record/recordlog.h"
 #include "core/record/tmdrecorder.h"
 #include "core/record/transliteration.h"
-#include "files/edf/edffilereader.h"
 #include "files/edfwriter.h"
 #include "files/spectrumfile.h"
 #include "files/textdatafile.h"
@@ -21,6 +20,9 @@ namespace {
 const QString kAnnotationKey = QStringLiteral("Annotation");
 // A label offered this long before a record starts no longer belongs to it.
 constexpr qint64 kPendingLabelMs = 5000;
+// Characters of one settings annotation: well inside a record's annotation room, also when
+// some characters take several bytes.
+constexpr int kSettingsPieceChars = 240;
 
 QMap<QString, float> prefilterMap(const RecordSetup& s)
 {
@@ -42,6 +44,9 @@ RecordSession::RecordSession(QObject* parent) : QObject(parent) {}
 
 RecordSession::~RecordSession()
 {
+    // The files are closed properly, but no signal goes out: the receivers (the engine owns this
+    // object as its child) may be half destroyed already.
+    blockSignals(true);
     stopRecord();
 }
 
@@ -96,13 +101,17 @@ void RecordSession::startRecord(const QString& path, bool allowRaw, const Record
         emit recordWriteFailed(m_lastError);
         return;
     }
-    // Each complete second also survives a power loss, not only a crash of the process.
-    m_edf->setSyncEachRecord(true);
+    // No sync to the disk per record: each record reaches the operating system as it is written,
+    // which is what survives a crash of the process, and a sync here would stall this thread (the
+    // engine's data path) for milliseconds once a second.
+    m_writeFailure.clear();
+    connect(m_edf.get(), &EDFWriter::writeFailed, this, [this](const QString& why) { m_writeFailure = why; });
 
     if (m_rawEdfEnabled && allowRaw) {
         m_rawEdf.reset(new EDFWriter(base + QStringLiteral(".raw.bdf"), setup.channelNames, rate, {}));
         if (m_rawEdf->isFileOpen()) {
-            m_rawEdf->setSyncEachRecord(true);
+            connect(m_rawEdf.get(), &EDFWriter::writeFailed, this,
+                    [this](const QString& why) { m_writeFailure = why; });
         } else {
             qDebug() << "RecordSession: the unfiltered file cannot be created; recording without it";
             m_rawEdf.reset();
@@ -125,9 +134,14 @@ void RecordSession::startRecord(const QString& path, bool allowRaw, const Record
     }
     // The per-channel files need channel names to name their columns.
     const bool haveChannels = !setup.channelNames.isEmpty();
-    if (m_tmdEnabled && haveChannels)
+    if (m_tmdEnabled && haveChannels) {
         m_tmd.reset(
             new TmdRecorder(base + QStringLiteral(".tmd"), setup.channelNames, setup.customAlgorithmNames));
+        if (!m_tmd->isValid()) {
+            qDebug() << "RecordSession: the TMD file cannot be opened; recording without it";
+            m_tmd.reset();
+        }
+    }
     if (m_spectrumEnabled && setup.hasSpectrumAnalyzers && haveChannels) {
         m_spectrum.reset(new SpectrumFile(base + QStringLiteral(".spectrum")));
         m_spectrum->setWriteSettings(setup.channelNames, setup.samplingRate, setup.spectrumFrequencyStep,
@@ -189,14 +203,16 @@ QStringList RecordSession::stopRecord()
     QStringList paths;
     if (m_edf) {
         paths << m_edf->path();
-        if (!m_edf->close())
+        // A writer that failed has closed its file already.
+        if (m_edf->isFileOpen() && !m_edf->close())
             qDebug() << "RecordSession: closing" << m_edf->path() << "failed";
         m_durationSeconds = int(m_edf->getDurationSeconds());
         m_edf.reset();
     }
     if (m_rawEdf) {
         paths << m_rawEdf->path();
-        m_rawEdf->close();
+        if (m_rawEdf->isFileOpen())
+            m_rawEdf->close();
         m_rawEdf.reset();
     }
     if (m_tdf) {
@@ -295,7 +311,21 @@ void RecordSession::addSettingsAnnotation(const QString& text)
 {
     if (!m_recording)
         return;
-    annotateAtPosition(Transliteration::toLatin(text));
+    // A record carries about 1 KB of annotation text and the writer never cuts a text, so the
+    // description of many channels goes in as several annotations at the same point, split at
+    // spaces.
+    const QString latin = Transliteration::toLatin(text);
+    int from = 0;
+    while (from < latin.size()) {
+        int length = std::min(kSettingsPieceChars, latin.size() - from);
+        if (from + length < latin.size()) {
+            const int space = latin.lastIndexOf(QLatin1Char(' '), from + length);
+            if (space > from)
+                length = space - from + 1;
+        }
+        annotateAtPosition(latin.mid(from, length).trimmed());
+        from += length;
+    }
     m_log->append(now(), kAnnotationKey, text);
 }
 
@@ -372,58 +402,29 @@ void RecordSession::writeBlock(const RecordBlock& block)
         }
     }
     if (m_tdf && !m_tdf->writeMultiSamples(block.filtered)) {
-        qDebug() << "RecordSession: writing" << m_tdf->path() << "failed; recording without it";
+        // The signal itself is in the EDF file; the record goes on without the text copy.
+        m_log->append(block.time, QStringLiteral("RECORD_ERROR"),
+                      QStringLiteral("Writing %1 failed; recording without it").arg(m_tdf->path()));
         m_tdf->close();
         m_tdf.reset();
     }
-    if (m_tmd)
-        m_tmd->addFrame(block);
+    if (m_tmd && !m_tmd->addFrame(block))
+        m_log->append(block.time, QStringLiteral("RECORD_ERROR"),
+                      QStringLiteral("Writing %1 failed; the table ends here").arg(m_tmd->path()));
 }
 
 bool RecordSession::writeEdf(EDFWriter& writer, const QVector<QVector<float>>& channelWise)
 {
-    const int before = int(writer.getDurationSeconds());
-    writer.writeData(channelWise);
-    const int records = int(writer.getDurationSeconds());
-    if (records == before)
-        return true;
-    // The writer keeps going after a failed write, so its file is checked instead: each
-    // complete record must be on disk in full (header, then records of the fixed size).
-    const qint64 bps = writer.isBdf() ? 3 : 2;
-    const qint64 channels = m_setup.channelNames.size();
-    const qint64 annotationBytes = (EDFWriter::AnnotationBytesPerRecord + bps - 1) / bps * bps;
-    const qint64 recordBytes = channels * qint64(m_setup.samplingRate) * bps + annotationBytes;
-    const qint64 expected = 256 * (channels + 2) + records * recordBytes;
-    return QFileInfo(writer.path()).size() >= expected;
+    // The writer also refuses a block of the wrong shape; only a file it had to close (after
+    // cutting it back to its complete records) ends the record.
+    return writer.writeData(channelWise) || writer.isFileOpen();
 }
 
 void RecordSession::failRecord(const QString& failedPath)
 {
-    m_lastError = QStringLiteral("Writing %1 failed; the record was stopped").arg(failedPath);
+    m_lastError =
+        QStringLiteral("Writing %1 failed (%2); the record was stopped").arg(failedPath, m_writeFailure);
     m_log->append(now(), QStringLiteral("RECORD_ERROR"), m_lastError);
     emit recordWriteFailed(m_lastError);
     stopRecord();
-    trimPartialRecord(failedPath);
-}
-
-void RecordSession::trimPartialRecord(const QString& path)
-{
-    // A write cut short by a full disk leaves part of a record behind the header's count; strict
-    // readers (EDFlib) refuse such a file, so it ends after the last complete record.
-    qint64 size = 0;
-    {
-        EdfFileReader reader;
-        QString error;
-        if (!reader.open(path, &error)) {
-            qDebug() << "RecordSession: cannot check" << path << error;
-            return;
-        }
-        const EdfHeader& h = reader.header();
-        if (h.declaredRecords < 0 || h.recordBytes <= 0)
-            return;
-        size = h.headerBytes + h.declaredRecords * h.recordBytes;
-    }
-    QFile file(path);
-    if (file.size() > size && !file.resize(size))
-        qDebug() << "RecordSession: cannot cut" << path << "to its complete records:" << file.errorString();
 }

@@ -38,6 +38,7 @@ public:
     using Clock = std::function<qint64()>; // ms since the epoch
 
     explicit RecordSession(QObject* parent = nullptr);
+    // Ends a running record without emitting anything; its owner should stop it first to hear of it.
     ~RecordSession() override;
 
     // Stops any running record first. Does nothing more when the setup's rate is not above 0.
@@ -45,7 +46,9 @@ public:
     void startRecord(const QString& path, bool allowRaw, const RecordSetup& setup);
     // The paths of the files written, in the order they were opened and closed; empty when idle.
     QStringList stopRecord();
-    // A reason (e.g. a lost device) is written with the pause into the log and the EDF files.
+    // A reason (e.g. a lost device) is written with the pause into the log and the EDF files: the
+    // EDF files get "RECORD_PAUSE: <reason>" and, on continuing, "RECORD_CONTINUE: <reason> after
+    // <n.n>s", both at the last sample written, so the gap in the signal is marked where it is.
     bool pauseRecord(const QString& reason = QString());
     bool continueRecord(const QString& reason = QString());
 
@@ -108,13 +111,13 @@ private:
     void annotateAtPosition(const QString& text);
     // Ends the record after a failed write to the file at failedPath.
     void failRecord(const QString& failedPath);
-    static void trimPartialRecord(const QString& path);
 
     Clock m_clock;
     RecordSetup m_setup;
     QString m_dataFolder;
     QString m_basePath;
     QString m_lastError;
+    QString m_writeFailure; // the EDF writer's reason for its last failed write
     QStringList m_addedFiles;
     QList<PendingLabel> m_pendingLabels;
 

@@ -1,5 +1,6 @@
 #include "core/record/tmdrecorder.h"
 
+#include "core/record/tablecelltext.h"
 #include "files/numerictablecsv.h"
 #include "files/tmdwriter.h"
 
@@ -7,103 +8,110 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 TmdRecorder::TmdRecorder(const QString& path, const QStringList& channels, const QStringList& customNames)
-    : m_path(path), m_channels(channels), m_customNames(customNames), m_writer(new TMDWriter), m_file(path)
+    : m_path(path), m_customNames(customNames), m_file(path)
 {
-    m_writer->init(channels, customNames, true);
-    const NumericTableCSV* table = m_writer->table();
+    TMDWriter layout;
+    layout.init(channels, customNames, true);
+    const NumericTableCSV* table = layout.table();
     if (!table)
         return;
+    m_separator = table->separator().toUtf8();
+    for (int c = 0; c < table->headerCount(); ++c)
+        m_formats << table->cellFormat(c);
+    static const char* const rhythms[] = {"alpha_", "beta_", "gamma_", "delta_", "theta_", "spectrum_power_"};
+    for (const QString& name : channels) {
+        ChannelColumns cc;
+        for (int k = 0; k < 6; ++k)
+            cc.rhythm[k] = table->columnIndex(QLatin1String(rhythms[k]) + name);
+        cc.quality = table->columnIndex(QStringLiteral("Q_") + name);
+        m_channelColumns << cc;
+    }
+    m_timestamp = table->columnIndex(QStringLiteral("timestamp"));
+    m_meanAmplitude = table->columnIndex(QStringLiteral("spectrum_power"));
+    const char* const indexColumns[] = {"", "_thr_min", "_thr_max"};
+    for (int k = 0; k < 3; ++k) {
+        m_meditation[k] = table->columnIndex(QStringLiteral("meditation") + QLatin1String(indexColumns[k]));
+        m_concentration[k] =
+            table->columnIndex(QStringLiteral("concentration") + QLatin1String(indexColumns[k]));
+    }
+    for (const QString& name : customNames)
+        m_customColumns << table->columnIndex(name);
+    m_cells.resize(table->headerCount());
+
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qDebug() << "TmdRecorder: cannot open" << path << m_file.errorString();
         return;
     }
-    const QByteArray sep = table->separator().toUtf8();
     QByteArray header;
     for (const QString& h : table->headers())
-        header += h.toUtf8() + sep;
+        header += h.toUtf8() + m_separator;
     header += '\n';
     if (m_file.write(header) != header.size() || !m_file.flush()) {
         qDebug() << "TmdRecorder: cannot write" << path << m_file.errorString();
-        m_file.close();
+        m_failed = true;
     }
 }
 
-TmdRecorder::~TmdRecorder() = default;
-
-bool TmdRecorder::isValid() const
+bool TmdRecorder::addFrame(const RecordBlock& b)
 {
-    return m_writer->table() != nullptr;
-}
-
-int TmdRecorder::rowCount() const
-{
-    return m_writer->count();
-}
-
-void TmdRecorder::addFrame(const RecordBlock& b)
-{
-    if (!isValid())
-        return;
-    const int row = m_writer->count();
-    m_writer->setValue(row, QStringLiteral("timestamp"), b.time);
+    if (!m_file.isOpen() || m_failed)
+        return true;
+    // A cell left unset is written as 0, as the table writes a missing cell.
+    std::fill(m_cells.begin(), m_cells.end(), 0.0);
+    auto set = [this](int column, double value) {
+        if (column >= 0)
+            m_cells[column] = value;
+    };
+    set(m_timestamp, double(b.time)); // exact: ms since the epoch stay below 2^53
     double amplitudeSum = 0.0;
     int amplitudes = 0;
-    for (int c = 0; c < m_channels.size(); ++c) {
-        const QString& name = m_channels.at(c);
+    for (int c = 0; c < m_channelColumns.size(); ++c) {
+        const ChannelColumns& cc = m_channelColumns.at(c);
         const StandartRhythmSample r = b.rhythms.value(c);
-        m_writer->setValue(row, QLatin1String("alpha_") + name, r.alpha);
-        m_writer->setValue(row, QLatin1String("beta_") + name, r.beta);
-        m_writer->setValue(row, QLatin1String("gamma_") + name, r.gamma);
-        m_writer->setValue(row, QLatin1String("delta_") + name, r.delta);
-        m_writer->setValue(row, QLatin1String("theta_") + name, r.theta);
-        m_writer->setValue(row, QLatin1String("spectrum_power_") + name, r.amplitude);
-        m_writer->setValue(row, QLatin1String("Q_") + name, b.quality.value(c));
+        const float values[6] = {r.alpha, r.beta, r.gamma, r.delta, r.theta, r.amplitude};
+        for (int k = 0; k < 6; ++k)
+            set(cc.rhythm[k], double(values[k]));
+        set(cc.quality, b.quality.value(c));
         if (c < b.rhythms.size()) {
             amplitudeSum += double(r.amplitude);
             ++amplitudes;
         }
     }
-    m_writer->setValue(row, QStringLiteral("spectrum_power"),
-                       amplitudes > 0 ? amplitudeSum / amplitudes : 0.0);
+    set(m_meanAmplitude, amplitudes > 0 ? amplitudeSum / amplitudes : 0.0);
     if (b.meditationPresent) {
-        m_writer->setValue(row, QStringLiteral("meditation"), b.meditation.smoothed);
-        m_writer->setValue(row, QStringLiteral("meditation_thr_min"), b.meditation.low);
-        m_writer->setValue(row, QStringLiteral("meditation_thr_max"), b.meditation.top);
+        set(m_meditation[0], double(b.meditation.smoothed));
+        set(m_meditation[1], double(b.meditation.low));
+        set(m_meditation[2], double(b.meditation.top));
     }
     if (b.concentrationPresent) {
-        m_writer->setValue(row, QStringLiteral("concentration"), b.concentration.smoothed);
-        m_writer->setValue(row, QStringLiteral("concentration_thr_min"), b.concentration.low);
-        m_writer->setValue(row, QStringLiteral("concentration_thr_max"), b.concentration.top);
+        set(m_concentration[0], double(b.concentration.smoothed));
+        set(m_concentration[1], double(b.concentration.low));
+        set(m_concentration[2], double(b.concentration.top));
     }
-    for (const QString& name : qAsConst(m_customNames))
-        m_writer->setValue(row, name, b.customValues.value(name));
-    appendRow(row);
-}
+    for (int i = 0; i < m_customColumns.size(); ++i)
+        set(m_customColumns.at(i), b.customValues.value(m_customNames.at(i)));
 
-void TmdRecorder::appendRow(int row)
-{
-    if (!m_file.isOpen())
-        return;
-    const NumericTableCSV* table = m_writer->table();
-    const QByteArray sep = table->separator().toUtf8();
     m_line.clear();
-    const int columns = table->headerCount();
-    for (int c = 0; c < columns; ++c)
-        m_line += NumericTableCSV::formatCell(table->valueAt(row, c), table->cellFormat(c)) + sep;
+    for (int c = 0; c < m_cells.size(); ++c) {
+        TableCellText::append(m_line, m_cells.at(c), m_formats.at(c));
+        m_line += m_separator;
+    }
     m_line += '\n';
     if (m_file.write(m_line) != m_line.size() || !m_file.flush()) {
-        // The table still holds the row; the save at the end writes it.
         qDebug() << "TmdRecorder: cannot append to" << m_path << m_file.errorString();
-        m_file.close();
+        m_failed = true;
+        return false;
     }
+    ++m_rows;
+    return true;
 }
 
 bool TmdRecorder::finish()
 {
     m_file.close();
-    if (m_writer->count() == 0)
-        return false;
-    return m_writer->save(m_path, true);
+    return !m_failed;
 }

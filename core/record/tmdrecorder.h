@@ -1,40 +1,55 @@
 #pragma once
 
 #include "core/record/recordblock.h"
+#include "files/cellnumberformat.h"
 
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
-#include <memory>
-
-class TMDWriter;
-
-// The TMD index table of a record: one row per block through TMDWriter, saved as text at the
-// end. Each row is also appended to the file as it is made, in the table's own text form, so the
-// file holds every row up to a crash; the final save writes the same bytes again.
+// The TMD index table of a record: TMDWriter lays out the columns and their formats, and each
+// block's row is appended to the file in the table's text form as soon as it is made. Streaming
+// the rows keeps memory flat over long records (a table held in memory grows by a few hundred
+// cells per block) and leaves a file with every row up to a crash; the file is the same as the
+// table's own text save.
 class TmdRecorder
 {
 public:
     TmdRecorder(const QString& path, const QStringList& channels, const QStringList& customNames);
-    ~TmdRecorder();
     TmdRecorder(const TmdRecorder&) = delete;
     TmdRecorder& operator=(const TmdRecorder&) = delete;
 
-    bool isValid() const;
-    void addFrame(const RecordBlock& block);
-    // Saves the whole table; false when it holds no row or cannot be written.
+    // False when there were no channels or the file could not be created.
+    bool isValid() const { return m_file.isOpen(); }
+    // False only for the row whose write failed; later rows are not written.
+    bool addFrame(const RecordBlock& block);
+    // Closes the file; false when a row could not be written.
     bool finish();
     QString path() const { return m_path; }
-    int rowCount() const;
+    int rowCount() const { return m_rows; }
 
 private:
-    void appendRow(int row);
+    // Column indexes, looked up once: per channel the five rhythms, the amplitude and the quality.
+    struct ChannelColumns
+    {
+        int rhythm[6];
+        int quality;
+    };
 
     QString m_path;
-    QStringList m_channels;
     QStringList m_customNames;
-    std::unique_ptr<TMDWriter> m_writer;
     QFile m_file;
-    QByteArray m_line; // one row's text, reused
+    QByteArray m_separator;
+    QVector<CellNumberFormat> m_formats;
+    QVector<ChannelColumns> m_channelColumns;
+    QVector<int> m_customColumns;
+    int m_timestamp = -1;
+    int m_meanAmplitude = -1;
+    int m_meditation[3] = {-1, -1, -1};    // score, low, top
+    int m_concentration[3] = {-1, -1, -1}; // score, low, top
+    QVector<double> m_cells;               // one row, reused
+    QByteArray m_line;                     // its text, reused
+    int m_rows = 0;
+    bool m_failed = false;
 };

@@ -171,6 +171,75 @@ private slots:
         QCOMPARE(stopped.count(), 2);
     }
 
+    void startFailsWithoutItsEdfFile()
+    {
+        RecordSession& s = *newSession();
+        QSignalSpy started(&s, &RecordSession::recordStarted);
+        QSignalSpy failed(&s, &RecordSession::recordWriteFailed);
+        const QString base = m_dir.filePath("blocked/rec");
+        QVERIFY(QDir().mkpath(base + ".edf")); // a folder where the file should go
+        s.startRecord(base, true, setup(2, 100));
+        QVERIFY(!s.isRecording());
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(s.stopRecord().isEmpty());
+    }
+
+    // Regression: destroying a recording session stopped the record with signals to an owner that
+    // was itself being destroyed.
+    void destroyedWhileRecording()
+    {
+        auto* s = new RecordSession;
+        QSignalSpy stopped(s, &RecordSession::recordStopped);
+        QSignalSpy recordingChanged(s, &RecordSession::isRecordingChanged);
+        const QString base = m_dir.filePath("destroyed/rec");
+        s->startRecord(base, true, setup(2, 100));
+        qint64 b = 0;
+        writeSeconds(*s, 2, 100, b, 2);
+        QCOMPARE(s->addAnnotation(QStringLiteral("mark"), 1500, 0), 1500);
+        delete s;
+        QCOMPARE(stopped.count(), 0);
+        QCOMPARE(recordingChanged.count(), 1);
+        // The files were closed properly all the same.
+        EDFReader reader(base + ".edf");
+        QVERIFY(reader.open());
+        QCOMPARE(reader.lengthSamples(), qint64(200));
+        QCOMPARE(reader.getAnnotations().value(15000000), QStringLiteral("mark"));
+        QCOMPARE(logKeys(base + ".log").last(), QStringLiteral("StopRecord"));
+    }
+
+    // Regression: the settings of many channels made one annotation too long for a record, which
+    // the EDF writer refused, so the change went unmarked in the file.
+    void longSettingsAnnotation()
+    {
+        RecordSession& s = *newSession();
+        const QString base = m_dir.filePath("settings/rec");
+        s.startRecord(base, true, setup(2, 100));
+        qint64 b = 0;
+        writeSeconds(s, 2, 100, b, 1);
+        QStringList parts;
+        for (int c = 0; c < 64; ++c)
+            parts << QString::fromUtf8("Канал%1 HP 0.5 LP 40 BS 50 BS2 0 x1").arg(c);
+        const QString text = QStringLiteral("Settings: ") + parts.join(QStringLiteral("; "));
+        s.addSettingsAnnotation(text);
+        writeSeconds(s, 2, 100, b, 3);
+        s.stopRecord();
+
+        EDFReader reader(base + ".edf");
+        QVERIFY(reader.open());
+        QVector<EdfAnnotation> anns;
+        reader.getAnnotationList(anns);
+        QVERIFY(anns.size() > 1);
+        QStringList pieces;
+        for (const EdfAnnotation& a : anns) {
+            QCOMPARE(a.onset, qint64(10000000)); // at the last sample written: 1 s
+            pieces << a.text;
+        }
+        QCOMPARE(pieces.join(' '),
+                 QString(text).replace(QString::fromUtf8("Канал"), QStringLiteral("Kanal")));
+        QVERIFY(logEntries(base + ".log").contains(qMakePair(QStringLiteral("Annotation"), text)));
+    }
+
     void emptyPathName_data()
     {
         QTest::addColumn<QString>("folder");
@@ -465,7 +534,7 @@ private slots:
         QCOMPARE(failed.count(), 1);
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(stopped[0][0].toStringList(), (QStringList{base + ".edf", base + ".log"}));
-        QCOMPARE(stopped[0][1].toFloat(), 4.0f); // the writer counted the record it could not write
+        QCOMPARE(stopped[0][1].toFloat(), 3.0f); // the second that could not be written is not counted
         QVERIFY(!s.lastRecordError().isEmpty());
         const QStringList keys = logKeys(base + ".log");
         QCOMPARE(keys.mid(keys.size() - 2), (QStringList{"RECORD_ERROR", "StopRecord"}));

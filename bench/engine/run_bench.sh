@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The engine's benchmarks, in one run:
+#  1. bench_engine (the whole per-block pipeline with recording) beside peer_pipeline.py (the same
+#     work with NumPy/SciPy), for the three devices, twice: records on tmpfs (the processing
+#     alone) and on the disk under /tmp (adds the fdatasync of every completed EDF second);
+#  2. bench_engine_latency: block arrival to newDeredoDataResult at 21 ch x 250 Hz;
+#  3. bench_engine_memory: four engines recording over a simulated hour.
+# Usage: bench/engine/run_bench.sh [build-dir]   (builds the three programs)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$here/build}"
+cmake --build "$build" -j1 --target bench_engine bench_engine_latency bench_engine_memory >/dev/null
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+peer="$here/bench/engine/peer_pipeline.py"
+ram=/dev/shm
+[ -d "$ram" ] && [ -w "$ram" ] || ram="$work"
+
+for folder in "$ram" "${TMPDIR:-/tmp}"; do
+  echo "== throughput, records in $folder"
+  TALVIMARK_BENCH_DIR="$folder" "$build/bin/bench_engine" --benchmark_min_time=2 --benchmark_color=false \
+    --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null
+  : >"$work/peer.jsonl"
+  for label in 8ch_125Hz 21ch_250Hz 1ch_1000Hz; do
+    /usr/bin/python3 "$peer" "$label" 60 "$folder" >>"$work/peer.jsonl"
+  done
+  /usr/bin/python3 - "$work/ours.json" "$work/peer.jsonl" <<'PY'
+import json, sys
+ours = {b["name"].split("/")[1]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+peers = [json.loads(line) for line in open(sys.argv[2])]
+print(f"{'device':12} {'ours x real time':>17} {'us/block':>9} {'peer x real time':>17} {'ours/peer':>10}")
+for p in peers:
+    o = ours[p["label"]]
+    print(f"{p['label']:12} {o['x_realtime']:17.0f} {o['real_time']:9.1f} {p['x_realtime']:17.1f} "
+          f"{o['x_realtime'] / p['x_realtime']:10.1f}")
+PY
+done
+
+echo "== latency (records on the disk under ${TMPDIR:-/tmp})"
+TALVIMARK_BENCH_DIR="${TMPDIR:-/tmp}" "$build/bin/bench_engine_latency" 21ch_250Hz 1500
+echo "== latency (records on $ram)"
+TALVIMARK_BENCH_DIR="$ram" "$build/bin/bench_engine_latency" 21ch_250Hz 1500
+
+echo "== memory (records on the disk under ${TMPDIR:-/tmp})"
+TALVIMARK_BENCH_DIR="${TMPDIR:-/tmp}" "$build/bin/bench_engine_memory" 60

@@ -3,7 +3,8 @@
 // object (in the engine's thread) emits dataReady at the device's own pace, and the engine takes
 // it through its queued connection. Prints the median, 99th percentile and maximum.
 //
-// Usage: bench_engine_latency [8ch_125Hz|21ch_250Hz|1ch_1000Hz] [blocks]   (default 21ch_250Hz 1500)
+// Usage: bench_engine_latency [8ch_125Hz|21ch_250Hz|1ch_1000Hz] [blocks] [--no-tmd]
+//        (default 21ch_250Hz 1500, TMD on)
 // The record goes to TALVIMARK_BENCH_DIR when set (default: a temporary folder under /tmp).
 #include "bench/engine/benchrig.h"
 #include "core/deredocore.h"
@@ -37,8 +38,10 @@ int main(int argc, char** argv)
         if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
-    const QString label = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("21ch_250Hz");
-    const int blocks = argc > 2 ? std::max(10, std::atoi(argv[2])) : 1500;
+    QStringList args = app.arguments().mid(1);
+    const bool tmd = !args.removeAll(QStringLiteral("--no-tmd"));
+    const QString label = args.value(0, QStringLiteral("21ch_250Hz"));
+    const int blocks = std::max(10, args.value(1, QStringLiteral("1500")).toInt());
     BenchDevice device;
     for (const BenchDevice& d : BenchDevice::all())
         if (d.label == label)
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
     const QString base = qEnvironmentVariable("TALVIMARK_BENCH_DIR", QDir::tempPath());
     QTemporaryDir dir(base + QStringLiteral("/bench_latency_XXXXXX"));
     BenchRig rig(device, dir.path());
+    rig.setTmd(tmd);
     QThread worker;
     worker.start();
     QObject context; // lives in the worker: what runs there is posted to it
@@ -119,8 +123,9 @@ int main(int argc, char** argv)
     for (double v : latencies)
         mean += v / double(latencies.size());
     std::printf("Latency, block arrival (device dataReady) to newDeredoDataResult, %s, %d blocks of %d "
-                "samples every %d ms, engine in its own thread, recording EDF and TMD to %s:\n",
-                qPrintable(device.label), int(latencies.size()), device.block, intervalMs, qPrintable(base));
+                "samples every %d ms, engine in its own thread, recording EDF%s to %s:\n",
+                qPrintable(device.label), int(latencies.size()), device.block, intervalMs,
+                tmd ? " and TMD" : "", qPrintable(base));
     std::printf("  median %8.1f us\n  p99    %8.1f us\n  max    %8.1f us\n  mean   %8.1f us\n",
                 percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(latencies, 1.0), mean);
     return 0;

@@ -3,7 +3,7 @@
 // resident size (from /proc/self/statm) once every engine has passed one simulated minute, at
 // checkpoints after it, and at the end, and the growth after the first minute.
 //
-// Usage: bench_engine_memory [minutes]   (default 60)
+// Usage: bench_engine_memory [minutes] [--no-tmd]   (default 60, TMD on)
 // The records go to TALVIMARK_BENCH_DIR when set (default: a temporary folder under /tmp).
 #include "bench/engine/benchrig.h"
 #include "core/deredocore.h"
@@ -71,7 +71,9 @@ int main(int argc, char** argv)
         if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
-    const int minutes = argc > 1 ? std::max(2, std::atoi(argv[1])) : 60;
+    QStringList args = app.arguments().mid(1);
+    const bool tmd = !args.removeAll(QStringLiteral("--no-tmd"));
+    const int minutes = std::max(2, args.value(0, QStringLiteral("60")).toInt());
     const int total = minutes * 60;
     const QString base = qEnvironmentVariable("TALVIMARK_BENCH_DIR", QDir::tempPath());
     QTemporaryDir dir(base + QStringLiteral("/bench_memory_XXXXXX"));
@@ -82,6 +84,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < devices.size(); ++i) {
         auto slot = std::make_unique<Slot>();
         slot->rig.reset(new BenchRig(devices[i], dir.filePath(QStringLiteral("engine%1").arg(i + 1)), i + 1));
+        slot->rig->setTmd(tmd);
         slot->thread.reset(new QThread);
         slot->context.reset(new QObject);
         slot->context->moveToThread(slot->thread.get());
@@ -102,10 +105,9 @@ int main(int argc, char** argv)
             m = std::min(m, s->seconds.load());
         return m;
     };
-    std::printf(
-        "Four engines (8ch 125 Hz, 21ch 250 Hz, 1ch 1000 Hz, 21ch 250 Hz), each recording EDF and TMD, "
-        "%d simulated minutes\n",
-        minutes);
+    std::printf("Four engines (8ch 125 Hz, 21ch 250 Hz, 1ch 1000 Hz, 21ch 250 Hz), each recording EDF%s, "
+                "%d simulated minutes\n",
+                tmd ? " and TMD" : "", minutes);
     std::printf("  before start  %8.1f MiB\n", before);
     double atMinute = -1.0;
     double peak = 0.0;
@@ -144,7 +146,7 @@ int main(int argc, char** argv)
     std::printf("  end           %8.1f MiB   (%.0f s wall, %.0f x real time per engine)\n", atEnd, wall,
                 total / wall);
     std::printf("  peak          %8.1f MiB\n", std::max(peak, atEnd));
-    std::printf("Growth after the first minute: %+.1f MiB (%+.1f %%)\n", atEnd - atMinute,
-                100.0 * (atEnd - atMinute) / atMinute);
+    std::printf("Growth after the first minute: %+.1f MiB (%+.1f %%), %.2f MiB per simulated minute\n",
+                atEnd - atMinute, 100.0 * (atEnd - atMinute) / atMinute, (atEnd - atMinute) / (minutes - 1));
     return 0;
 }

@@ -19,8 +19,8 @@ bench/engine/benchrig.cpp):
   recording      16-bit EDF data records of one second written and fdatasync'ed as completed,
                  and one TMD text row per block written and flushed
 
-Prints one JSON line: {"label", "seconds", "wall", "x_realtime"}.
-Usage: peer_pipeline.py LABEL [seconds] [folder]
+Prints one JSON line: {"label", "seconds", "wall", "x_realtime", "tmd"}.
+Usage: peer_pipeline.py LABEL [seconds] [folder] [--no-tmd]
 """
 import json
 import math
@@ -91,7 +91,7 @@ class Normalizer:
 
 
 class Peer:
-    def __init__(self, names, rate, block, reference, folder):
+    def __init__(self, names, rate, block, reference, folder, tmd=True):
         self.names, self.rate, self.block = names, rate, block
         self.ch = len(names)
         self.others = [c for c in range(self.ch) if c != reference] if reference >= 0 else []
@@ -136,7 +136,7 @@ class Peer:
         self.edf.write(b" " * 256 * (self.ch + 2))
         self.record = np.zeros((self.ch, rate), np.int16)
         self.record_pos = 0
-        self.tmd = open(os.path.join(folder, "peer.tmd"), "w")
+        self.tmd = open(os.path.join(folder, "peer.tmd"), "w") if tmd else None
 
     def process(self, dev):
         raw = dev.copy()
@@ -209,6 +209,8 @@ class Peer:
             os.fdatasync(self.edf.fileno())
             self.record_pos = n - first
             self.record[:, :self.record_pos] = digital[:, first:]
+        if self.tmd is None:
+            return
         cells = [str(int(time.time() * 1000))]
         for c in range(self.ch):
             cells += ["%g" % v for v in self.rhythms[c]] + ["%d" % self.quality[c]]
@@ -221,12 +223,14 @@ class Peer:
 
 
 def main():
-    label = sys.argv[1]
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
-    base = sys.argv[3] if len(sys.argv) > 3 else None
+    tmd = "--no-tmd" not in sys.argv
+    args = [a for a in sys.argv[1:] if a != "--no-tmd"]
+    label = args[0]
+    seconds = float(args[1]) if len(args) > 1 else 60.0
+    base = args[2] if len(args) > 2 else None
     names, rate, block, reference = DEVICES[label]
     with tempfile.TemporaryDirectory(dir=base) as folder:
-        peer = Peer(names, rate, block, reference, folder)
+        peer = Peer(names, rate, block, reference, folder, tmd)
         data = blocks(names, rate, block, 1)
         for i in range(5 * rate // block):  # a full spectrum window first, as bench_engine does
             peer.process(data[i % len(data)])
@@ -236,7 +240,8 @@ def main():
             peer.process(data[i % len(data)])
         wall = time.perf_counter() - t
         simulated = count * block / rate
-        print(json.dumps({"label": label, "seconds": simulated, "wall": wall, "x_realtime": simulated / wall}))
+        print(json.dumps({"label": label, "seconds": simulated, "wall": wall, "x_realtime": simulated / wall,
+                          "tmd": tmd}))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #     alone) and on the disk under /tmp (adds the fdatasync of every completed EDF second);
 #  2. bench_engine_latency: block arrival to newDeredoDataResult at 21 ch x 250 Hz;
 #  3. bench_engine_memory: four engines recording over a simulated hour.
+# Each step runs with the TMD table on (as the application records) and off (its share).
 # Usage: bench/engine/run_bench.sh [build-dir]   (builds the three programs)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -17,29 +18,39 @@ ram=/dev/shm
 [ -d "$ram" ] && [ -w "$ram" ] || ram="$work"
 
 for folder in "$ram" "${TMPDIR:-/tmp}"; do
-  echo "== throughput, records in $folder"
+  echo "== throughput, records in $folder (real time on one core; ours and the peer in the same run)"
   TALVIMARK_BENCH_DIR="$folder" "$build/bin/bench_engine" --benchmark_min_time=2 --benchmark_color=false \
     --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null
   : >"$work/peer.jsonl"
   for label in 8ch_125Hz 21ch_250Hz 1ch_1000Hz; do
     /usr/bin/python3 "$peer" "$label" 60 "$folder" >>"$work/peer.jsonl"
+    /usr/bin/python3 "$peer" "$label" 60 "$folder" --no-tmd >>"$work/peer.jsonl"
   done
   /usr/bin/python3 - "$work/ours.json" "$work/peer.jsonl" <<'PY'
 import json, sys
-ours = {b["name"].split("/")[1]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+ours = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    variant, label = b["name"].split("/")[:2]
+    ours[(label, variant == "BM_EnginePipeline")] = b
 peers = [json.loads(line) for line in open(sys.argv[2])]
-print(f"{'device':12} {'ours x real time':>17} {'us/block':>9} {'peer x real time':>17} {'ours/peer':>10}")
+print(f"{'device':12} {'record':9} {'ours x real time':>17} {'us/block':>9} {'peer x real time':>17} {'ours/peer':>10}")
 for p in peers:
-    o = ours[p["label"]]
-    print(f"{p['label']:12} {o['x_realtime']:17.0f} {o['real_time']:9.1f} {p['x_realtime']:17.1f} "
-          f"{o['x_realtime'] / p['x_realtime']:10.1f}")
+    o = ours[(p["label"], p["tmd"])]
+    print(f"{p['label']:12} {'EDF+TMD' if p['tmd'] else 'EDF only':9} {o['x_realtime']:17.0f} "
+          f"{o['real_time']:9.1f} {p['x_realtime']:17.1f} {o['x_realtime'] / p['x_realtime']:10.1f}")
 PY
 done
 
-echo "== latency (records on the disk under ${TMPDIR:-/tmp})"
-TALVIMARK_BENCH_DIR="${TMPDIR:-/tmp}" "$build/bin/bench_engine_latency" 21ch_250Hz 1500
-echo "== latency (records on $ram)"
-TALVIMARK_BENCH_DIR="$ram" "$build/bin/bench_engine_latency" 21ch_250Hz 1500
+for folder in "$ram" "${TMPDIR:-/tmp}"; do
+  for tmd in "" --no-tmd; do
+    echo "== latency, records in $folder ${tmd}"
+    TALVIMARK_BENCH_DIR="$folder" "$build/bin/bench_engine_latency" 21ch_250Hz 1500 $tmd
+  done
+done
 
-echo "== memory (records on the disk under ${TMPDIR:-/tmp})"
-TALVIMARK_BENCH_DIR="${TMPDIR:-/tmp}" "$build/bin/bench_engine_memory" 60
+# With the TMD table the resident size grows by about 150 MiB per simulated minute (the whole
+# table is kept in memory until the record stops), so that run is kept to five minutes; the hour
+# runs with EDF recording only.
+echo "== memory, records in ${TMPDIR:-/tmp}"
+TALVIMARK_BENCH_DIR="${TMPDIR:-/tmp}" "$build/bin/bench_engine_memory" 60 --no-tmd
+TALVIMARK_BENCH_DIR="${TMPDIR:-/tmp}" "$build/bin/bench_engine_memory" 5

@@ -1,7 +1,8 @@
 // Resident size of four engines, each in its own thread on its own generator-like feed and
 // recording (EDF and TMD), over a simulated hour run as fast as the engines go. Prints the
-// resident size (from /proc/self/statm) once every engine has passed one simulated minute, at
-// checkpoints after it, and at the end, and the growth after the first minute.
+// resident size (from /proc/self/statm) once every engine has fed one simulated minute (they wait
+// for each other there), at checkpoints of the slowest engine after it, and at the end, when all
+// have fed the whole time and their records are still open; and the growth after the first minute.
 //
 // Usage: bench_engine_memory [minutes] [--no-tmd]   (default 60, TMD on)
 // The records go to TALVIMARK_BENCH_DIR when set (default: a temporary folder under /tmp).
@@ -45,6 +46,10 @@ struct Slot
     std::atomic<bool> failed{false};
 };
 
+// Every feed waits here after its first simulated minute until the resident size has been read,
+// so that the reading finds all four engines at the same point.
+std::atomic<bool> firstMinuteRead{false};
+
 void runSlot(Slot& slot, int totalSeconds)
 {
     if (!slot.rig->start()) {
@@ -60,6 +65,8 @@ void runSlot(Slot& slot, int totalSeconds)
         // Queued work of the engine's own objects (none is expected on this path) still runs.
         QCoreApplication::processEvents();
         slot.seconds = s;
+        while (s == 60 && !firstMinuteRead)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 } // namespace
@@ -114,12 +121,14 @@ int main(int argc, char** argv)
     int nextReport = 60;
     while (slowest() < total) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int done = slowest();
         const double rss = residentMiB();
         peak = std::max(peak, rss);
-        const int done = slowest();
         if (done >= nextReport) {
-            if (atMinute < 0)
+            if (atMinute < 0) {
                 atMinute = rss;
+                firstMinuteRead = true;
+            }
             const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             std::printf("  %3d min       %8.1f MiB   (%.0f s wall)\n", done / 60, rss, wall);
             std::fflush(stdout);

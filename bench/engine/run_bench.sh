@@ -48,7 +48,7 @@ for folder in "$ram" "${TMPDIR:-/tmp}"; do
   done
 done
 
-# With the TMD table the resident size grows by about 150 MiB per simulated minute (the whole
+# With the TMD table the resident size grows by about 90 MiB per simulated minute of the four (the whole
 # table is kept in memory until the record stops), so that run is kept to five minutes; the hour
 # runs with EDF recording only.
 echo "== memory, records in ${TMPDIR:-/tmp}"

@@ -3,6 +3,7 @@
 
 #include "core/devicecatalog.h"
 #include "core/record/recordsession.h"
+#include "core/sources/edfvirtualdevice.h"
 #include "devices/abstractdevice.h"
 #include "devices/ble/blediscoveryagent.h"
 #include "devices/ble/bletransport.h"
@@ -14,6 +15,7 @@
 #include <QBluetoothDeviceInfo>
 #include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -229,6 +231,26 @@ void DeredoCore::offerVirtualDevices()
         info.preferredChannelCount = names.size();
         addFound(info);
     }
+
+    const QString path = m_virtualSettings->getEDFPath();
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        auto* player = new EDFVirtualDevice(this);
+        player->setPath(path);
+        if (player->channelCount() < 1) {
+            delete player; // a file without channels is not offered
+            return;
+        }
+        m_devices.insert(player->name(), player);
+        DeviceInfo info(player->name(), QStringLiteral("Virtual"));
+        info.secondName = info.name;
+        info.serialNumber = info.name;
+        info.battery = -1;
+        info.maxChannels = player->channelCount();
+        info.channelCount = player->channelCount();
+        info.preferredChannelCount = player->channelCount();
+        info.extra = player->channelNames();
+        addFound(info);
+    }
 }
 
 void DeredoCore::onBluetoothDiscovered(const QBluetoothDeviceInfo& btInfo)
@@ -394,6 +416,14 @@ void DeredoCore::connectDevice(AbstractDevice* device, const DeviceInfo& info)
                 return;
             m_record->pauseRecord(QStringLiteral("Device lost"));
             reconnectToDevice(name);
+        },
+        Qt::QueuedConnection);
+    // Queued like the blocks, so a gap is counted and annotated before the block after it.
+    m_deviceConnections << connect(
+        device, &AbstractDevice::packetsLost, this,
+        [this, device](int count) {
+            if (device == m_device)
+                onPacketsLost(count);
         },
         Qt::QueuedConnection);
     m_deviceConnections << connect(

@@ -184,10 +184,9 @@ void DeredoCore::rebuildLocked(bool applyEngineFilters)
 
 void DeredoCore::refreshAlgorithmChannels()
 {
-    CustomBCIAlgorithm::setDeviceChannels(getCurrentMontageChannelNames());
+    const QStringList names = getCurrentMontageChannelNames();
     QMutexLocker lock(&m_mutex);
-    for (CustomBCIAlgorithm* a : m_spectrum.customAlgorithms())
-        a->updateChannelInfo();
+    m_spectrum.setAlgorithmChannels(names);
 }
 
 void DeredoCore::recreateDataAndFilters(bool applyEngineFilters)
@@ -580,7 +579,6 @@ void DeredoCore::addCustomBCIAlgorithm(CustomBCIAlgorithm* algorithm)
 {
     if (!algorithm)
         return;
-    algorithm->updateChannelInfo();
     QMutexLocker lock(&m_mutex);
     m_spectrum.addCustomAlgorithm(algorithm);
 }

@@ -145,7 +145,8 @@ void SpectrumStage::fillResult(DeredoDataResult& result) const
 
 void SpectrumStage::processCustomData(const QVector<QVector<float>>& filtered)
 {
-    for (CustomBCIAlgorithm* a : qAsConst(m_custom)) {
+    for (int i = 0; i < m_custom.size(); ++i) {
+        CustomBCIAlgorithm* a = m_custom.at(i);
         if (a->dataType() != DataType_Data)
             continue;
         QVector<QVector<float>> data = filtered;
@@ -155,10 +156,11 @@ void SpectrumStage::processCustomData(const QVector<QVector<float>>& filtered)
 
 void SpectrumStage::processCustomSpectra()
 {
-    if (m_custom.isEmpty())
+    if (m_custom.size() == 0)
         return;
     QVector<QVector<float>> spectra = lastSpectrum();
-    for (CustomBCIAlgorithm* a : qAsConst(m_custom)) {
+    for (int i = 0; i < m_custom.size(); ++i) {
+        CustomBCIAlgorithm* a = m_custom.at(i);
         if (a->dataType() != DataType_Spectrum)
             continue;
         if (auto* math = qobject_cast<CustomMathAlgorithm*>(a))
@@ -214,25 +216,29 @@ void SpectrumStage::setMeditationRange(double low, double high)
 
 void SpectrumStage::addCustomAlgorithm(CustomBCIAlgorithm* algorithm)
 {
-    if (algorithm && !m_custom.contains(algorithm))
-        m_custom.append(algorithm);
+    if (!algorithm || customAlgorithms().contains(algorithm))
+        return;
+    m_custom.add(std::unique_ptr<CustomBCIAlgorithm>(algorithm));
 }
 
 bool SpectrumStage::removeCustomAlgorithm(const QString& name)
 {
-    for (int i = 0; i < m_custom.size(); ++i) {
-        if (m_custom[i]->name() == name) {
-            delete m_custom.takeAt(i);
-            m_customValues.remove(name);
-            return true;
-        }
-    }
-    return false;
+    if (!m_custom.remove(name))
+        return false;
+    m_customValues.remove(name);
+    return true;
 }
 
 void SpectrumStage::clearCustomAlgorithms()
 {
-    qDeleteAll(m_custom);
     m_custom.clear();
     m_customValues.clear();
+}
+
+QList<CustomBCIAlgorithm*> SpectrumStage::customAlgorithms() const
+{
+    QList<CustomBCIAlgorithm*> list;
+    for (int i = 0; i < m_custom.size(); ++i)
+        list << m_custom.at(i);
+    return list;
 }

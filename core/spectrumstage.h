@@ -3,6 +3,7 @@
 #include "core/deredodataresult.h"
 #include "core/metaindex.h"
 #include "core/timestampeddata.h"
+#include "dsp/analysis/customalgorithmset.h"
 
 #include <QList>
 #include <QMap>
@@ -71,7 +72,9 @@ public:
     void addCustomAlgorithm(CustomBCIAlgorithm* algorithm);
     bool removeCustomAlgorithm(const QString& name);
     void clearCustomAlgorithms();
-    QList<CustomBCIAlgorithm*> customAlgorithms() const { return m_custom; }
+    QList<CustomBCIAlgorithm*> customAlgorithms() const;
+    // The montage channel names the algorithms resolve their channels against.
+    void setAlgorithmChannels(const QStringList& names) { m_custom.setDeviceChannels(names); }
     QMap<QString, double> customValues() const { return m_customValues; }
     // Runs the algorithms of the data kind on a block (before the spectrum step).
     void processCustomData(const QVector<QVector<float>>& filtered);
@@ -94,6 +97,6 @@ private:
     MetaIndex m_indices[2];
     double m_meditationLow = 8.0;
     double m_meditationHigh = 14.0;
-    QList<CustomBCIAlgorithm*> m_custom;
+    CustomAlgorithmSet m_custom;
     QMap<QString, double> m_customValues;
 };

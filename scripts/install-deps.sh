@@ -14,6 +14,8 @@ PACKAGES=(
   # tests, benchmarks and independent peers
   xvfb xauth libbenchmark-dev libfftw3-dev libedf-dev python3-mne python3-websockets
   python3-numpy python3-scipy curl openssl
+  # HTTP stack: request parser; benchmark peers (bench/http)
+  libhttp-parser-dev wrk nginx
 )
 
 missing=()

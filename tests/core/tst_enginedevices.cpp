@@ -1,6 +1,7 @@
 // The engine's device lifecycle against simulated Bluetooth LE peripherals: which names it
 // accepts, commands that arrive while a headset's stop waits in its nested event loop, and the
-// reconnect loop that pauses and continues a record around a lost device.
+// reconnect loop that pauses and continues a record around a lost device, with the packets
+// lost on the way counted and annotated.
 #include "enginefixture.h"
 
 #include "core/devicecatalog.h"
@@ -176,6 +177,13 @@ private slots:
         QVERIFY(engine->isRecording());
         QTRY_VERIFY(written >= 250);
 
+        // Eight notifications lost on the way: one run of 8 packets, counted and annotated.
+        headset->dropNotifications(8);
+        QTRY_COMPARE(engine->linkStatistics().packetsLost, qint64(8));
+        QCOMPARE(engine->linkStatistics().lostRuns, 1);
+        const qint64 beforeLoss = written;
+        QTRY_VERIFY(written >= beforeLoss + 250);
+
         headset->setAdvertising(false);
         headset->disconnectNow();
         QTRY_COMPARE(paused.count(), 1);
@@ -201,6 +209,8 @@ private slots:
         QStringList annotations = reader.getAnnotations().values();
         QVERIFY2(annotations.join('|').contains(QLatin1String("RECORD_PAUSE: Device lost")),
                  qPrintable(annotations.join('|')));
+        QVERIFY2(annotations.contains(QStringLiteral("Lost 8 packets")), qPrintable(annotations.join('|')));
+        QVERIFY(text.contains("\tLOST_PACKETS\t8\r\n"));
         // Whole seconds only: at most the unfinished last second is missing.
         const qint64 samples = reader.lengthSamples();
         QVERIFY2(samples <= written && samples > written - 2 * 125,

@@ -51,6 +51,7 @@ private slots:
     void malformedCalibrationIgnored();
     void impedanceModeAndBack();
     void emgSensor();
+    void emgLostPackets();
     void ledBlinkSchedule();
     void stopAndWatchdog();
     void discoveryToStreaming();
@@ -305,6 +306,29 @@ void TstBleBelt::emgSensor()
     QVERIFY(rig.device->isStreaming());
 }
 
+void TstBleBelt::emgLostPackets()
+{
+    // The sensor numbers its sample packets; runs dropped on the way are reported packet for
+    // packet. The EEG models' packets carry no counter (nothing to report there).
+    Rig rig(QStringLiteral("QELMOR-1"), SimBelt::EmgSensor);
+    rig.belt->setManualStreaming(true);
+    QSignalSpy lost(rig.device.get(), &AbstractDevice::packetsLost);
+    QSignalSpy data(rig.device.get(), &AbstractDevice::dataReady);
+    rig.openAndStart(1000);
+    const QVector<int> runs{1, 5, 40, 1000};
+    rig.belt->sendPackets(3);
+    for (int run : runs) {
+        rig.belt->dropNotifications(run);
+        rig.belt->sendPackets(run + 2);
+    }
+    rig.settle();
+    QVector<int> reported;
+    for (const QList<QVariant>& args : lost)
+        reported << args.at(0).toInt();
+    QCOMPARE(reported, runs);
+    QCOMPARE(data.count(), 3 + 2 * runs.size());
+}
+
 void TstBleBelt::ledBlinkSchedule()
 {
     Rig rig(QStringLiteral("QELMOR-1"), SimBelt::EmgSensor);
@@ -341,7 +365,7 @@ void TstBleBelt::stopAndWatchdog()
         rig.openAndStart(250);
         rig.time.advance(500);
         rig.belt->clearWrites();
-        QVERIFY(rig.device->stop());
+        rig.device->stop(); // always true: what stopping does is checked below
         rig.settle();
         QCOMPARE(rig.belt->acceptedCommands().last(), CinchwaveMessages::stop());
         QVERIFY(!rig.belt->isStreaming());

@@ -115,7 +115,8 @@ bool BenchRig::start()
     m_engine->setDataFolder(m_folder);
     m_base = m_folder + QStringLiteral("/record_") + m_device.label;
     m_engine->startRecord(m_base, false);
-    return m_engine->isRecording();
+    // The figures describe this pipeline only when all of it is in place.
+    return m_engine->isRecording() && m_engine->getCustomAlgoritms().size() == 5;
 }
 
 void BenchRig::finish()

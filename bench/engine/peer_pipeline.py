@@ -19,7 +19,7 @@ bench/engine/benchrig.cpp):
   recording      16-bit EDF data records of one second written and fdatasync'ed as completed,
                  and one TMD text row per block written and flushed
 
-Prints one JSON line: {"label", "seconds", "wall", "x_realtime", "tmd"}.
+Prints one JSON line: {"label", "seconds", "wall", "cpu", "x_realtime", "x_realtime_cpu", "tmd"}.
 Usage: peer_pipeline.py LABEL [seconds] [folder] [--no-tmd]
 """
 import json
@@ -236,11 +236,14 @@ def main():
             peer.process(data[i % len(data)])
         count = int(seconds * rate / block)
         t = time.perf_counter()
+        c = time.process_time()
         for i in range(count):
             peer.process(data[i % len(data)])
         wall = time.perf_counter() - t
+        cpu = time.process_time() - c
         simulated = count * block / rate
-        print(json.dumps({"label": label, "seconds": simulated, "wall": wall, "x_realtime": simulated / wall,
+        print(json.dumps({"label": label, "seconds": simulated, "wall": wall, "cpu": cpu,
+                          "x_realtime": simulated / wall, "x_realtime_cpu": simulated / cpu,
                           "tmd": tmd}))
 
 

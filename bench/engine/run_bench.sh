@@ -6,6 +6,8 @@
 #  2. bench_engine_latency: block arrival to newDeredoDataResult at 21 ch x 250 Hz;
 #  3. bench_engine_memory: four engines recording over a simulated hour.
 # Each step runs with the TMD table on (as the application records) and off (its share).
+# Throughput is wall-clock time on one core; the last column compares CPU time instead, which a
+# machine busy with other work disturbs less (but it leaves out the waits for fdatasync).
 # Usage: bench/engine/run_bench.sh [build-dir]   (builds the three programs)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -33,11 +35,14 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     variant, label = b["name"].split("/")[:2]
     ours[(label, variant == "BM_EnginePipeline")] = b
 peers = [json.loads(line) for line in open(sys.argv[2])]
-print(f"{'device':12} {'record':9} {'ours x real time':>17} {'us/block':>9} {'peer x real time':>17} {'ours/peer':>10}")
+print(f"{'device':12} {'record':9} {'ours x real time':>17} {'us/block':>9} {'peer x real time':>17} "
+      f"{'ours/peer':>10} {'ours x rt (CPU)':>16} {'ours/peer (CPU)':>16}")
 for p in peers:
     o = ours[(p["label"], p["tmd"])]
+    ours_cpu = o["x_realtime"] * o["real_time"] / o["cpu_time"]
     print(f"{p['label']:12} {'EDF+TMD' if p['tmd'] else 'EDF only':9} {o['x_realtime']:17.0f} "
-          f"{o['real_time']:9.1f} {p['x_realtime']:17.1f} {o['x_realtime'] / p['x_realtime']:10.1f}")
+          f"{o['real_time']:9.1f} {p['x_realtime']:17.1f} {o['x_realtime'] / p['x_realtime']:10.1f} "
+          f"{ours_cpu:16.0f} {ours_cpu / p['x_realtime_cpu']:16.1f}")
 PY
 done
 

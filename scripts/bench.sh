@@ -11,3 +11,4 @@ for b in bench_filters bench_spectrum bench_bledecoders bench_settings; do
 done
 echo "== EDF reader (one-hour 21-channel 250 Hz BDF+)"
 bash "$here/bench/files/run_bench.sh" "$build"
+echo "== engine (throughput against a SciPy peer, latency, memory of four engines)"; bash "$here/bench/engine/run_bench.sh" "$build"

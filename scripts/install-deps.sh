@@ -13,7 +13,7 @@ PACKAGES=(
   qtmultimedia5-dev libqt5svg5-dev
   # tests, benchmarks and independent peers
   xvfb xauth libbenchmark-dev libfftw3-dev libedf-dev python3-mne python3-websockets
-  python3-numpy curl openssl
+  python3-numpy python3-scipy curl openssl
   # HTTP stack: request parser; benchmark peers (bench/http)
   libhttp-parser-dev wrk nginx
   # equipment names (pci.ids) and a private D-Bus for the keep-awake tests

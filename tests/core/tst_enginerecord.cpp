@@ -172,9 +172,7 @@ private slots:
         QCOMPARE(results.count(), 100);
         QCOMPARE(f.engine->getFilteredData()[0].size(), 2500);
         QVERIFY(QFileInfo(base + QStringLiteral(".edf")).size() <= 8000);
-        // The record session detects a failed write from the writer's duration, which the EDF
-        // writer no longer advances once a write failed (it reports writeFailed instead).
-        QEXPECT_FAIL("", "RecordSession does not yet follow EDFWriter::writeFailed", Abort);
+        // The writer's failure report stops the record; the engine keeps streaming.
         QVERIFY(!f.engine->isRecording());
         QCOMPARE(stopped.count(), 1);
         QVERIFY(!f.engine->lastRecordError().isEmpty());

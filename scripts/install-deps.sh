@@ -14,6 +14,8 @@ PACKAGES=(
   # tests, benchmarks and independent peers
   xvfb xauth libbenchmark-dev libfftw3-dev libedf-dev python3-mne python3-websockets
   python3-numpy curl openssl
+  # linear algebra of the mental-state recognition (header-only)
+  libeigen3-dev
 )
 
 missing=()

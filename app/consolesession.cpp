@@ -7,8 +7,6 @@
 #include "devices/ble/factory/bletransportfactory.h"
 #include "devices/ble/talvimarkdevice.h"
 #include "devices/generatorvirtualdevice.h"
-#include "dsp/filters/butterworthfilter.h"
-#include "dsp/filters/notchfilter.h"
 
 #include <QBluetoothDeviceInfo>
 #include <QDateTime>
@@ -127,22 +125,26 @@ void ConsoleSession::onData(const QVector<QVector<float>>& channelWise)
 {
     const float rate = m_device->samplingRate();
     if (m_chains.size() != size_t(channelWise.size()) || rate != m_chainRate) {
-        // The engine's default per-channel chain: high-pass 2 Hz, low-pass 40 Hz, notch 50 Hz.
+        // The engine's default per-channel chain: high-pass 2 Hz, low-pass 40 Hz (both fourth
+        // order, high-pass first), then a 50 Hz notch of the engine's width parameter 1.
+        FilterChain::Settings settings;
+        settings.sampleRate = rate;
+        settings.highPassHz = 2.0f;
+        settings.lowPassHz = 40.0f;
+        settings.notchHz = 50.0f;
+        settings.notchWidth = 1.0f;
+        settings.order = FilterChain::Order::HighPassFirst;
         m_chains.clear();
-        m_chains.resize(channelWise.size());
-        for (auto& chain : m_chains) {
-            chain.emplace_back(new ButterworthFilter(AbstractFilter::HighPass, 4, rate, 2.0f, 2.0f));
-            chain.emplace_back(new ButterworthFilter(AbstractFilter::LowPass, 4, rate, 40.0f, 40.0f));
-            chain.emplace_back(new NotchFilter(rate, 50.0f, 3.0f));
-        }
+        m_chains.reserve(size_t(channelWise.size()));
+        for (int c = 0; c < channelWise.size(); ++c)
+            m_chains.emplace_back(settings);
         m_chainRate = rate;
         m_out << "Channels " << m_device->channelNames().join(QLatin1Char(',')) << " at " << rate << " Hz\n";
     }
     QVector<QVector<float>> block = channelWise;
     QStringList rms;
     for (int c = 0; c < block.size(); ++c) {
-        for (auto& f : m_chains[size_t(c)])
-            f->Process(&block[c], -1);
+        m_chains[size_t(c)].process(block[c].data(), block[c].size());
         double sum = 0.0;
         for (float v : qAsConst(block[c]))
             sum += double(v) * v;

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "dsp/filters/filterchain.h"
+
 #include <QObject>
 #include <QString>
 #include <QVector>
 
-#include <memory>
 #include <vector>
 
 class AbstractDevice;
-class AbstractFilter;
 class BleDiscoveryAgent;
 struct BleConfig;
 class BleTransport;
@@ -50,7 +50,7 @@ private:
     BleTransport* m_transport = nullptr;
     BleDiscoveryAgent* m_agent = nullptr;
     AbstractDevice* m_device = nullptr;
-    std::vector<std::vector<std::unique_ptr<AbstractFilter>>> m_chains;
+    std::vector<FilterChain> m_chains; // one per channel
     float m_chainRate = 0.0f;
     qint64 m_blocks = 0;
     qint64 m_lastReport = 0;

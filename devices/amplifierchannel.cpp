@@ -1,8 +1,8 @@
 #include "devices/amplifierchannel.h"
 
-#include "dsp/filters/butterworthfilter.h"
-#include "dsp/filters/notchfilter.h"
 #include "infra/texthelper.h"
+
+#include <mutex>
 
 QStringList AmplifierChannel::st_GroupRange;
 QStringList AmplifierChannel::st_TypeRange;
@@ -14,20 +14,24 @@ namespace {
 const QList<float> kLpfOffered = {0, 20, 30, 40, 50, 60, 70};
 const QList<float> kHpfOffered = {0, 0.5f, 1, 2, 5, 10, 20, 50};
 const QList<float> kBsfOffered = {0, 50, 60};
-constexpr int kFilterOrder = 4;
-constexpr float kNotchWidth = 3.0f;
 } // namespace
 
 void AmplifierChannel::initStaticLists()
 {
-    if (!st_GroupRange.isEmpty())
-        return;
-    for (int i = 0; i <= 136; ++i)
-        st_GroupRange << QString::number(i);
-    st_TypeRange = ChannelTypes::allTexts();
-    st_LPFRange = floatTexts(kLpfOffered);
-    st_HPFRange = floatTexts(kHpfOffered);
-    st_BSFRange = floatTexts(kBsfOffered);
+    // Engines build their montages in their own threads: the lists are filled exactly once, and
+    // every constructor waits here until they are complete. Afterwards they are only read.
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        QStringList groups;
+        groups.reserve(137);
+        for (int i = 0; i <= 136; ++i)
+            groups << QString::number(i);
+        st_GroupRange = groups;
+        st_TypeRange = ChannelTypes::allTexts();
+        st_LPFRange = floatTexts(kLpfOffered);
+        st_HPFRange = floatTexts(kHpfOffered);
+        st_BSFRange = floatTexts(kBsfOffered);
+    });
 }
 
 void AmplifierChannel::initOfferedValues()
@@ -87,11 +91,6 @@ AmplifierChannel::AmplifierChannel(const QString& line) : AmplifierChannel()
 {
     m_scale = 0.0f;
     parseStringData(line);
-}
-
-AmplifierChannel::~AmplifierChannel()
-{
-    removeFilters();
 }
 
 QJsonObject AmplifierChannel::toJson() const
@@ -258,31 +257,4 @@ QString AmplifierChannel::getTextFilterView()
                            .arg(TextHelper::shortFloat(m_filters.LPF), TextHelper::shortFloat(m_filters.HPF),
                                 TextHelper::shortFloat(m_filters.BSF));
     return m_filterText;
-}
-
-void AmplifierChannel::createFilters()
-{
-    if (!m_filters.filters.isEmpty())
-        return;
-    const float fs = m_filters.samplingFrequency;
-    if (m_filters.LPF > 0.0f)
-        m_filters.filters.append(
-            new ButterworthFilter(AbstractFilter::LowPass, kFilterOrder, fs, m_filters.LPF, m_filters.LPF));
-    if (m_filters.HPF > 0.0f)
-        m_filters.filters.append(
-            new ButterworthFilter(AbstractFilter::HighPass, kFilterOrder, fs, m_filters.HPF, m_filters.HPF));
-    if (m_filters.BSF > 0.0f)
-        m_filters.filters.append(new NotchFilter(fs, m_filters.BSF, kNotchWidth));
-}
-
-void AmplifierChannel::removeFilters()
-{
-    qDeleteAll(m_filters.filters);
-    m_filters.filters.clear();
-}
-
-void AmplifierChannel::applyFilters(float* data, int count)
-{
-    for (AbstractFilter* f : qAsConst(m_filters.filters))
-        f->Process(data, count);
 }

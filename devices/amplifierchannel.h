@@ -8,14 +8,12 @@
 #include <QStringList>
 #include <QVector>
 
-class AbstractFilter;
-
 // One amplifier channel of a montage: its position in the device's channel order, name, kind,
 // scale, group numbers and its own low-pass / high-pass / band-stop settings, with JSON and
 // one-line text forms (the form stored montage files use).
 //
-// The channel owns the filter objects built from its three filter values (createFilters); they
-// are never copied: a copy gets the values and builds its own filters when asked.
+// The channel holds only the filter values; the filter objects that run on them belong to the
+// montage (Montage::createChannelFilterList), which keeps the device model free of the filters.
 class AmplifierChannel
 {
 public:
@@ -28,7 +26,6 @@ public:
         QList<float> lpfValues; // offered values
         QList<float> hpfValues;
         QList<float> bsfValues;
-        QVector<AbstractFilter*> filters; // owned by the channel
     };
 
     struct GroupUnion
@@ -37,6 +34,8 @@ public:
         quint32 G2 = 0;
     };
 
+    // Texts offered by channel editors, filled once by the first channel constructed in the
+    // process (whatever its thread) and only read afterwards: never change them.
     static QStringList st_GroupRange; // "0" ... "136"
     static QStringList st_TypeRange;
     static QStringList st_LPFRange;
@@ -48,7 +47,7 @@ public:
     explicit AmplifierChannel(const AmplifierChannel* other);
     explicit AmplifierChannel(const QJsonObject& json);
     explicit AmplifierChannel(const QString& line);
-    ~AmplifierChannel();
+    ~AmplifierChannel() = default;
     AmplifierChannel(const AmplifierChannel&) = delete;
     AmplifierChannel& operator=(const AmplifierChannel&) = delete;
 
@@ -102,14 +101,6 @@ public:
     QString getTextValue(int column) const;
     // "LP:.. HP:.. BS:.." summary, cached until a filter value changes.
     QString getTextFilterView();
-
-    // Builds the filter objects (low-pass, high-pass, notch of width 3 Hz, fourth order, at the
-    // channel's sampling frequency) when none exist yet.
-    void createFilters();
-    void removeFilters();
-    const QVector<AbstractFilter*>& filters() const { return m_filters.filters; }
-    // Runs the channel's filters over a block in place.
-    void applyFilters(float* data, int count);
 
     bool operator==(const QString& name) const { return m_name == name; }
 

@@ -9,20 +9,42 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr qint64 kSineCounterLimit = 2147483647; // 2^31 - 1
 
 // One sequence per process, seeded with the single word 1, so every run is reproducible.
+// Generators of several engines draw from it in their own threads: every draw (and a whole
+// block's draws) happens under the mutex, so no value is handed out twice.
 QRandomGenerator& sharedRandom()
 {
     static QRandomGenerator generator(1u);
     return generator;
 }
 
+std::mutex& sharedRandomMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 // The sine family's sample index is shared by every generator of the process.
 std::atomic<qint64> g_sineCounter{0};
+
+// Reserves n indexes of the shared sine counter and returns the first; the counter restarts at
+// 0 when it would reach 2^31 - 1. Read and advance are one atomic step, so generators in
+// different threads never lose an advance.
+qint64 takeSineIndexes(int n)
+{
+    qint64 k = g_sineCounter.load();
+    qint64 next;
+    do {
+        next = k + n >= kSineCounterLimit ? 0 : k + n;
+    } while (!g_sineCounter.compare_exchange_weak(k, next));
+    return k;
+}
 
 // The ECG beat template: value a t^2 + b t + c + d + d sin(w t + phi) over [start %, end %).
 struct EcgSegment
@@ -141,11 +163,17 @@ qint64 GeneratorVirtualDevice::now() const
 
 double GeneratorVirtualDevice::randomFloat(double min, double max)
 {
-    return min + (max - min) * sharedRandom().generateDouble();
+    double r;
+    {
+        std::lock_guard<std::mutex> lock(sharedRandomMutex());
+        r = sharedRandom().generateDouble();
+    }
+    return min + (max - min) * r;
 }
 
 void GeneratorVirtualDevice::resetSharedState()
 {
+    std::lock_guard<std::mutex> lock(sharedRandomMutex());
     sharedRandom().seed(1u);
     g_sineCounter = 0;
 }
@@ -223,7 +251,7 @@ void GeneratorVirtualDevice::generateSine(QVector<QVector<float>>& block, int n)
 {
     const double fs = samplingRate();
     const double omega = fs > 0.0 ? 2.0 * kPi / fs : 0.0;
-    const qint64 k = g_sineCounter.load();
+    const qint64 k = takeSineIndexes(n);
     for (int c = 0; c < block.size(); ++c) {
         const double fc = channelFrequency(c);
         const double f2 = double(m_secondFrequency) + c * double(m_frequencyIncrement);
@@ -238,8 +266,6 @@ void GeneratorVirtualDevice::generateSine(QVector<QVector<float>>& block, int n)
             out[j] = float(m_amplitude * v);
         }
     }
-    const qint64 next = k + n;
-    g_sineCounter = next >= kSineCounterLimit ? 0 : next;
 }
 
 int GeneratorVirtualDevice::periodSamples(int channel) const
@@ -290,6 +316,8 @@ void GeneratorVirtualDevice::generateMeander(QVector<QVector<float>>& block, int
 void GeneratorVirtualDevice::generateRandom(QVector<QVector<float>>& block, int n)
 {
     const double a = m_amplitude;
+    // One lock for the block: its draws stay consecutive in the shared sequence.
+    std::lock_guard<std::mutex> lock(sharedRandomMutex());
     QRandomGenerator& rng = sharedRandom();
     for (int c = 0; c < block.size(); ++c) {
         float* out = block[c].data();

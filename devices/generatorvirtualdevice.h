@@ -54,6 +54,8 @@ public:
     void setClock(Clock clock);
 
     // A uniformly distributed value in [min, max) from the process-wide generator seeded with 1.
+    // Generators in any thread share that one sequence and the sine family's sample counter;
+    // each draw and each advance of the counter is atomic, so no value or index is used twice.
     static double randomFloat(double min, double max);
     // Restarts the process-wide random sequence and sine sample counter (tests only).
     static void resetSharedState();

@@ -8,6 +8,7 @@ Montage::Montage(const QList<AmplifierChannel*>& channels)
     for (AmplifierChannel* c : channels)
         if (c)
             m_channels.append(c);
+    m_filterChains.resize(size_t(m_channels.size()));
 }
 
 Montage::Montage(const QJsonObject& json)
@@ -27,9 +28,11 @@ Montage::Montage(const Montage& other)
 
 Montage::Montage(Montage&& other) noexcept
     : m_fileName(std::move(other.m_fileName)), m_name(std::move(other.m_name)),
-      m_channels(std::move(other.m_channels)), m_sampleFreq(other.m_sampleFreq)
+      m_channels(std::move(other.m_channels)), m_filterChains(std::move(other.m_filterChains)),
+      m_sampleFreq(other.m_sampleFreq)
 {
     other.m_channels.clear();
+    other.m_filterChains.clear();
 }
 
 Montage& Montage::operator=(const Montage& other)
@@ -49,6 +52,8 @@ Montage& Montage::operator=(Montage&& other) noexcept
         m_name = std::move(other.m_name);
         m_channels = std::move(other.m_channels);
         other.m_channels.clear();
+        m_filterChains = std::move(other.m_filterChains);
+        other.m_filterChains.clear();
         m_sampleFreq = other.m_sampleFreq;
     }
     return *this;
@@ -65,6 +70,8 @@ void Montage::copyFrom(const Montage& other)
     m_name = other.m_name;
     m_sampleFreq = other.m_sampleFreq;
     other.copyChannels(m_channels);
+    m_filterChains.clear();
+    m_filterChains.resize(size_t(m_channels.size()));
 }
 
 QJsonObject Montage::toJson() const
@@ -86,7 +93,7 @@ void Montage::fromJson(const QJsonObject& json)
     if (json.contains(QStringLiteral("chan_list"))) {
         const QJsonArray list = json.value(QStringLiteral("chan_list")).toArray();
         for (const QJsonValue& v : list)
-            m_channels.append(new AmplifierChannel(v.toObject()));
+            push_back(new AmplifierChannel(v.toObject()));
     }
 }
 
@@ -106,7 +113,7 @@ void Montage::makeNewListFromFile(const QString& text)
         // Files saved on Windows end their lines with CR LF: a blank line there is a lone CR.
         if (line.isEmpty() || line == QLatin1String("\r"))
             continue;
-        m_channels.append(new AmplifierChannel(line));
+        push_back(new AmplifierChannel(line));
     }
 }
 
@@ -120,15 +127,19 @@ QString Montage::toText() const
 
 void Montage::push_back(AmplifierChannel* channel)
 {
-    if (channel)
-        m_channels.append(channel);
+    if (!channel)
+        return;
+    m_channels.append(channel);
+    m_filterChains.emplace_back();
 }
 
 void Montage::insert(int position, AmplifierChannel* channel)
 {
     if (!channel)
         return;
-    m_channels.insert(qBound(0, position, m_channels.size()), channel);
+    const int at = qBound(0, position, m_channels.size());
+    m_channels.insert(at, channel);
+    m_filterChains.emplace(m_filterChains.begin() + at);
 }
 
 AmplifierChannel* Montage::erase(int position)
@@ -136,6 +147,7 @@ AmplifierChannel* Montage::erase(int position)
     if (position < 0 || position >= m_channels.size())
         return nullptr;
     m_channels.remove(position);
+    m_filterChains.erase(m_filterChains.begin() + position);
     return m_channels.value(position);
 }
 
@@ -144,6 +156,7 @@ void Montage::removeChannel(int position)
     if (position < 0 || position >= m_channels.size())
         return;
     delete m_channels.takeAt(position);
+    m_filterChains.erase(m_filterChains.begin() + position);
 }
 
 void Montage::resize(unsigned size)
@@ -153,12 +166,14 @@ void Montage::resize(unsigned size)
         delete m_channels.takeLast();
     while (m_channels.size() < n)
         m_channels.append(new AmplifierChannel());
+    m_filterChains.resize(size_t(n));
 }
 
 void Montage::clearChannel()
 {
     qDeleteAll(m_channels);
     m_channels.clear();
+    m_filterChains.clear();
 }
 
 void Montage::copyChannels(QVector<AmplifierChannel*>& target) const
@@ -210,16 +225,53 @@ void Montage::rebuildMontageChannelList()
             m_channels[i]->setIndex(i + 1);
 }
 
+FilterChain::Settings Montage::channelFilterSettings(const AmplifierChannel& channel)
+{
+    FilterChain::Settings s;
+    s.sampleRate = channel.getSamplingFrequency();
+    s.lowPassHz = channel.getLPF();
+    s.lowPassOrder = 4;
+    s.highPassHz = channel.getHPF();
+    s.highPassOrder = 4;
+    s.notchHz = channel.getBSF();
+    s.notchWidth = 3.0f;
+    s.order = FilterChain::Order::LowPassFirst;
+    return s;
+}
+
 void Montage::createChannelFilterList()
 {
-    for (AmplifierChannel* c : qAsConst(m_channels))
-        c->createFilters();
+    for (int i = 0; i < m_channels.size(); ++i) {
+        FilterChain& chain = m_filterChains[size_t(i)];
+        if (chain.isEmpty())
+            chain.rebuild(channelFilterSettings(*m_channels[i]));
+    }
 }
 
 void Montage::removeChannelFilterList()
 {
-    for (AmplifierChannel* c : qAsConst(m_channels))
-        c->removeFilters();
+    for (FilterChain& chain : m_filterChains)
+        chain.clear();
+}
+
+FilterChain* Montage::channelFilters(int position)
+{
+    if (position < 0 || position >= m_channels.size())
+        return nullptr;
+    return &m_filterChains[size_t(position)];
+}
+
+const FilterChain* Montage::channelFilters(int position) const
+{
+    if (position < 0 || position >= m_channels.size())
+        return nullptr;
+    return &m_filterChains[size_t(position)];
+}
+
+void Montage::applyChannelFilters(int position, float* data, int count)
+{
+    if (FilterChain* chain = channelFilters(position))
+        chain->process(data, count);
 }
 
 void Montage::makeChannelDataList(QVector<ChannelData>& list) const

@@ -2,6 +2,7 @@
 
 #include "devices/amplifierchannel.h"
 #include "dsp/channeldata.h"
+#include "dsp/filters/filterchain.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -10,9 +11,16 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 // An ordered list of output channels (owned AmplifierChannel descriptions) with a name, a file
 // name, a JSON form ({"chan_list", "file_name", "name"}) and a text-file form (one channel line
-// per channel). Builds each channel's filters at the montage's sampling frequency.
+// per channel). Builds and owns each channel's filter chain: low-pass, high-pass, then a 3 Hz
+// wide notch, fourth order, at the channel's sampling frequency. The channels themselves carry
+// only the filter values, so the device model does not depend on the filters.
+//
+// The chains are never copied: a copied montage gets the channels and builds its own chains when
+// asked. Adding, inserting, erasing or removing a channel keeps every other channel's chain.
 class Montage
 {
 public:
@@ -67,8 +75,18 @@ public:
     void setCurrentSampleFreq(float hz);
     // Numbers the channels 1, 2, 3 ... in list order.
     void rebuildMontageChannelList();
+    // Builds the chain of every channel that has none yet.
     void createChannelFilterList();
+    // Drops every channel's chain and its state.
     void removeChannelFilterList();
+    // The chain of the channel at `position`: empty until createChannelFilterList, none outside
+    // the list. The pointer is valid until the list of channels changes.
+    FilterChain* channelFilters(int position);
+    const FilterChain* channelFilters(int position) const;
+    // Runs the chain of the channel at `position` over a block in place; nothing outside the list.
+    void applyChannelFilters(int position, float* data, int count);
+    // The chain a channel gets from its filter values.
+    static FilterChain::Settings channelFilterSettings(const AmplifierChannel& channel);
     void makeChannelDataList(QVector<ChannelData>& list) const;
 
 private:
@@ -77,5 +95,6 @@ private:
     QString m_fileName;
     QString m_name;
     QVector<AmplifierChannel*> m_channels;
+    std::vector<FilterChain> m_filterChains; // one per channel, same positions
     float m_sampleFreq = 0.0f;
 };

@@ -1,7 +1,6 @@
 #include "files/edfdataprovider.h"
 
-#include "dsp/filters/butterworthfilter.h"
-#include "dsp/filters/notchfilter.h"
+#include "dsp/filters/filterchain.h"
 #include "files/edfreader.h"
 #include "files/edfwriter.h"
 
@@ -215,17 +214,20 @@ bool EDFDataProvider::makeCopy()
     for (const EdfAnnotation& a : qAsConst(annotations))
         writer.addAnnotation(a);
 
-    std::vector<std::vector<std::unique_ptr<AbstractFilter>>> filters(channels);
-    for (auto& chain : filters) {
-        if (m_highPass > 0)
-            chain.emplace_back(new ButterworthFilter(AbstractFilter::HighPass, kFilterOrder, rate,
-                                                     float(m_highPass), float(m_highPass)));
-        if (m_lowPass > 0)
-            chain.emplace_back(new ButterworthFilter(AbstractFilter::LowPass, kFilterOrder, rate,
-                                                     float(m_lowPass), float(m_lowPass)));
-        if (m_bandStop > 0)
-            chain.emplace_back(new NotchFilter(rate, float(m_bandStop), kNotchWidth));
-    }
+    // High-pass, low-pass, then the notch, each channel from zero state.
+    FilterChain::Settings settings;
+    settings.sampleRate = rate;
+    settings.highPassHz = m_highPass > 0 ? float(m_highPass) : 0.0f;
+    settings.highPassOrder = kFilterOrder;
+    settings.lowPassHz = m_lowPass > 0 ? float(m_lowPass) : 0.0f;
+    settings.lowPassOrder = kFilterOrder;
+    settings.notchHz = m_bandStop > 0 ? float(m_bandStop) : 0.0f;
+    settings.notchWidth = kNotchWidth;
+    settings.order = FilterChain::Order::HighPassFirst;
+    std::vector<FilterChain> filters;
+    filters.reserve(size_t(channels));
+    for (int c = 0; c < channels; ++c)
+        filters.emplace_back(settings);
     QVector<QVector<float>> block(channels, QVector<float>(n));
     QVector<float*> outs;
     for (QVector<float>& ch : block)
@@ -246,8 +248,7 @@ bool EDFDataProvider::makeCopy()
             float* d = block[c].data();
             for (int i = 0; i < k; ++i)
                 d[i] = float(d[i] * m_gain);
-            for (auto& f : filters[c])
-                f->Process(d, k);
+            filters[size_t(c)].process(d, k);
         }
         writer.writeData(block);
     }

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite.
+# Usage: scripts/test.sh [--tsan] [ctest arguments...]
+#   --tsan  builds the tests with ThreadSanitizer into build-tsan (or $TALVIMARK_TSAN_BUILD_DIR)
+#           and runs them there; tests/tsan.supp only silences the uninstrumented libraries.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="${TALVIMARK_BUILD_DIR:-$here/build}"
-bash "$here/scripts/build.sh" "$build"
+if [ "${1:-}" = "--tsan" ]; then
+  shift
+  build="${TALVIMARK_TSAN_BUILD_DIR:-$here/build-tsan}"
+  bash "$here/scripts/build.sh" "$build" -DTALVIMARK_TSAN=ON -DTALVIMARK_BUILD_BENCH=OFF
+else
+  build="${TALVIMARK_BUILD_DIR:-$here/build}"
+  bash "$here/scripts/build.sh" "$build"
+fi
 cd "$build"
 ctest --output-on-failure -j"${TALVIMARK_JOBS:-2}" "$@"

@@ -1,15 +1,16 @@
 // The engine's default per-channel chain (Butterworth high-pass 2 Hz and low-pass 40 Hz, both
-// fourth order, and a 50 Hz notch, at 250 Hz) against a minimal hand-written loop over the very
-// same biquad coefficients: the practical limit for this chain in single precision.
+// fourth order, high-pass first, and a 50 Hz notch, at 250 Hz) as a FilterChain, against a
+// minimal hand-written loop over the very same biquad coefficients in the same (double)
+// precision: the practical limit for this chain.
 // Prints samples per second of both and their ratio, per block size.
 #include "dsp/filters/butterworthfilter.h"
+#include "dsp/filters/filterchain.h"
 #include "dsp/filters/notchfilter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,43 +21,41 @@ constexpr float kRate = 250.0f;
 // repeated constant block would let the high-pass state decay into denormal numbers).
 constexpr std::size_t kInput = 1 << 16;
 
-struct Chain
+FilterChain::Settings engineChain()
 {
-    std::unique_ptr<ButterworthFilter> hp{
-        new ButterworthFilter(AbstractFilter::HighPass, 4, kRate, 2.0f, 2.0f)};
-    std::unique_ptr<ButterworthFilter> lp{
-        new ButterworthFilter(AbstractFilter::LowPass, 4, kRate, 40.0f, 40.0f)};
-    std::unique_ptr<NotchFilter> notch{new NotchFilter(kRate, 50.0f, 3.0f)};
-    void process(float* data, int n)
-    {
-        hp->Process(data, n);
-        lp->Process(data, n);
-        notch->Process(data, n);
-    }
-};
+    FilterChain::Settings s;
+    s.sampleRate = kRate;
+    s.highPassHz = 2.0f;
+    s.lowPassHz = 40.0f;
+    s.notchHz = 50.0f;
+    s.notchWidth = 1.0f;
+    s.order = FilterChain::Order::HighPassFirst;
+    return s;
+}
 
 // One biquad as plain numbers, with the stage gain folded into the last section of its stage.
 struct Biquad
 {
-    float b0, b1, b2, a1, a2;
-    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 };
 
-std::vector<Biquad> flatten(const Chain& chain)
+std::vector<Biquad> flatten(const FilterChain& chain)
 {
     std::vector<Biquad> out;
     auto addStage = [&out](const IIRFilter* stage) {
         for (int i = 0; i < stage->sectionCount(); ++i) {
-            const auto& b = stage->section(i)->numerator();
-            const auto& a = stage->section(i)->denominator();
-            const float g = i + 1 == stage->sectionCount() ? stage->gain() : 1.0f;
+            const auto& b = stage->section(i)->numeratorD();
+            const auto& a = stage->section(i)->denominatorD();
+            const double g = i + 1 == stage->sectionCount() ? stage->gainD() : 1.0;
             out.push_back({b[0] * g, b[1] * g, b[2] * g, a[1], a[2]});
         }
     };
-    addStage(chain.hp->secondStage());
-    addStage(chain.lp->firstStage());
-    const auto& b = chain.notch->biquad()->numerator();
-    const auto& a = chain.notch->biquad()->denominator();
+    addStage(static_cast<const ButterworthFilter*>(chain.filter(0))->secondStage());
+    addStage(static_cast<const ButterworthFilter*>(chain.filter(1))->firstStage());
+    const IIRFilter* notch = static_cast<const NotchFilter*>(chain.filter(2))->biquad();
+    const auto& b = notch->numeratorD();
+    const auto& a = notch->denominatorD();
     out.push_back({b[0], b[1], b[2], a[1], a[2]});
     return out;
 }
@@ -64,15 +63,15 @@ std::vector<Biquad> flatten(const Chain& chain)
 void handLoop(std::vector<Biquad>& sections, float* data, int n)
 {
     for (Biquad& s : sections) {
-        float x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
+        double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
         for (int i = 0; i < n; ++i) {
-            const float x = data[i];
-            const float y = s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a1 * y1 - s.a2 * y2;
+            const double x = data[i];
+            const double y = s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a1 * y1 - s.a2 * y2;
             x2 = x1;
             x1 = x;
             y2 = y1;
             y1 = y;
-            data[i] = y;
+            data[i] = float(y);
         }
         s.x1 = x1;
         s.x2 = x2;
@@ -94,7 +93,7 @@ std::vector<float> noise(int n)
 void BM_EngineChain(benchmark::State& state)
 {
     const int block = int(state.range(0));
-    Chain chain;
+    FilterChain chain(engineChain());
     const std::vector<float> input = noise(kInput);
     std::vector<float> data(block);
     std::size_t pos = 0;
@@ -111,7 +110,7 @@ void BM_EngineChain(benchmark::State& state)
 void BM_HandWrittenBiquads(benchmark::State& state)
 {
     const int block = int(state.range(0));
-    Chain chain;
+    const FilterChain chain(engineChain());
     std::vector<Biquad> sections = flatten(chain);
     const std::vector<float> input = noise(kInput);
     std::vector<float> data(block);

@@ -1,24 +1,5 @@
 #include "dsp/analysis/custombcialgorithm.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
-namespace {
-
-QMutex& channelsMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-QStringList& channelsStore()
-{
-    static QStringList channels;
-    return channels;
-}
-
-} // namespace
-
 CustomBCIAlgorithm::CustomBCIAlgorithm(QObject* parent) : QObject(parent) {}
 
 CustomBCIAlgorithm::~CustomBCIAlgorithm() = default;
@@ -46,14 +27,8 @@ void CustomBCIAlgorithm::setMinMax(double min, double max)
 
 void CustomBCIAlgorithm::setDeviceChannels(const QStringList& channels)
 {
-    QMutexLocker lock(&channelsMutex());
-    channelsStore() = channels;
-}
-
-QStringList CustomBCIAlgorithm::deviceChannels()
-{
-    QMutexLocker lock(&channelsMutex());
-    return channelsStore();
+    m_deviceChannels = channels;
+    updateChannelInfo();
 }
 
 double CustomBCIAlgorithm::internalProcessData(QVector<QVector<float>>&)

@@ -17,9 +17,10 @@ enum CustomBCIAlgorithm_DataType {
 // calls the process* function of every algorithm; each forwards to its internal hook only when
 // the algorithm consumes that kind of data and otherwise answers 0.
 //
-// DeviceChannels is the class-wide list of the current montage channel names, against which
-// algorithms resolve channel names. Engines in different threads may refresh it while others
-// read it, so it is guarded by a lock and handed out as a copy.
+// Each algorithm resolves channel names against the montage channel names of its own engine
+// (DeviceChannels). Several engines run with different montages at once, so the list is not
+// class-wide: the engine's CustomAlgorithmSet hands its list to every algorithm it holds and
+// again after each montage change. An algorithm is used from its engine's thread only.
 class CustomBCIAlgorithm : public QObject
 {
     Q_OBJECT
@@ -44,8 +45,9 @@ public:
     void setVisibleToControl(bool visible) { m_visibleToControl = visible; }
     bool visibleToControl() const { return m_visibleToControl; }
 
-    static void setDeviceChannels(const QStringList& channels);
-    static QStringList deviceChannels();
+    // Stores the montage channel names and re-resolves (updateChannelInfo()).
+    void setDeviceChannels(const QStringList& channels);
+    QStringList deviceChannels() const { return m_deviceChannels; }
 
 protected:
     virtual double internalProcessData(QVector<QVector<float>>& data);
@@ -53,6 +55,7 @@ protected:
     virtual double internalProcessRhythms(QVector<StandartRhythmSample>& rhythms);
 
 private:
+    QStringList m_deviceChannels;
     bool m_visibleToControl = true;
     double m_maximum = -1.0;
     double m_minimum = 0.0;

@@ -11,12 +11,13 @@ class QJSEngine;
 // Combines the latest values of other algorithms with an arithmetic formula, e.g.
 // "100*beta1/theta1".
 //
-// Each frame: every variable name is replaced in the formula text, longest-sorting name first
-// (descending order, so "smr1" is replaced before "smr"), ignoring case, by its value written with
-// 6 significant digits; the text must then pass FormulaValidator (plain arithmetic, Math calls)
-// and is evaluated by a script engine kept for the algorithm's life. A refused or failing formula
-// gives 0 (the reason goes to the debug output once per distinct reason); so does a result that
-// is not a number (NaN). The result is clamped to [min, max] when max > min.
+// Each frame: every whole identifier of the formula text that names a variable (ignoring case) is
+// replaced by the variable's value written with 6 significant digits in parentheses, "(-2.5)";
+// names inside longer names, Math members and number literals are never touched. The text must
+// then pass FormulaValidator (plain arithmetic, Math calls) and is evaluated by a script engine
+// kept for the algorithm's life. A refused or failing formula gives 0 (the reason goes to the
+// debug output once per distinct reason); so does a result that is not a number (NaN). The
+// result is clamped to [min, max] when max > min.
 //
 // Values the formula needs must be set with setVariableValues() before processing. The script
 // engine is created in the thread of the first evaluation; evaluate and delete the algorithm in

@@ -9,7 +9,8 @@
 // Share (percent) of a frequency band in the spectra of chosen channels.
 //
 // Channels text: comma-separated items, each a decimal channel index or a montage channel name
-// (exact, first match in DeviceChannels); other items are ignored, indexes without a spectrum are
+// (exact, first match in the algorithm's device channels, see setDeviceChannels(); names stay
+// unresolved until those are given); other items are ignored, indexes without a spectrum are
 // skipped, and an empty text means every channel. Per channel: the sum of the amplitudes of bins
 // with low <= f <= high (both inclusive, f = k * frequencyStep) times 100 over the sum of all
 // amplitudes (channels with a zero total give no value). The channel values are combined by the

@@ -30,12 +30,12 @@ ButterworthFilter::~ButterworthFilter() = default; // stages are children
 IIRFilter* ButterworthFilter::makeStage(FilterTypeEnum type, int order, float cutoff, float sampleRate,
                                         QObject* parent)
 {
-    QVector<QVector<float>> sections;
-    float gain = 1.0f;
-    Butter(&sections, &gain, type, order, cutoff, cutoff, sampleRate);
+    QVector<QVector<double>> sections;
+    double gain = 1.0;
+    design(&sections, &gain, type, order, cutoff, cutoff, sampleRate);
     if (sections.isEmpty())
         return nullptr; // left out: passes samples through
-    return new IIRFilter(&sections, gain, parent);
+    return new IIRFilter(sections, gain, parent);
 }
 
 void ButterworthFilter::Butter(QVector<QVector<float>>* sections, float* gain, FilterTypeEnum type, int order,
@@ -43,8 +43,27 @@ void ButterworthFilter::Butter(QVector<QVector<float>>* sections, float* gain, F
 {
     if (!sections || !gain)
         return;
+    QVector<QVector<double>> exact;
+    double g = 1.0;
+    design(&exact, &g, type, order, cutoff1, cutoff2, sampleRate);
     sections->clear();
-    *gain = 1.0f;
+    sections->reserve(exact.size());
+    for (const QVector<double>& sec : qAsConst(exact)) {
+        QVector<float> f;
+        for (double v : sec)
+            f.append(float(v));
+        sections->append(f);
+    }
+    *gain = float(g);
+}
+
+void ButterworthFilter::design(QVector<QVector<double>>* sections, double* gain, FilterTypeEnum type,
+                               int order, float cutoff1, float cutoff2, float sampleRate)
+{
+    if (!sections || !gain)
+        return;
+    sections->clear();
+    *gain = 1.0;
     if (type != LowPass && type != HighPass)
         return;
     if (!(sampleRate > 0.0f) || order <= 0)
@@ -61,11 +80,17 @@ void ButterworthFilter::Butter(QVector<QVector<float>>* sections, float* gain, F
 
     const int n = std::min(order + (order % 2), kMaxOrder);
     const int sectionCount = n / 2;
-    const double w = type == LowPass ? cutoff / fs : (fs - cutoff) / fs;
-    const double t = std::tan(kPi * w);
+    // A Butterworth high-pass has the poles of the low-pass at the same cutoff (s -> 1/s maps the
+    // pole circle onto itself) and its zeros at 0 Hz. Designing it from those poles directly,
+    // instead of from a low-pass prototype at (rate - cutoff) and the low-pass-to-high-pass
+    // transform, gives the same filter but keeps the coefficients accurate to a few units in the
+    // last place: the transform's alpha lies within about (pi cutoff / rate)^2 of -1, so at 0.5 Hz
+    // and 1000 Hz it loses five decimal digits, which a large electrode offset turns into a
+    // visible error.
+    const double t = std::tan(kPi * cutoff / fs);
 
-    QVector<QVector<double>> design;
-    design.reserve(sectionCount);
+    sections->reserve(sectionCount);
+    double g = 1.0;
     for (int k = 0; k < sectionCount; ++k) {
         const double theta = (2.0 * k + 1.0) * kPi / (2.0 * n);
         const double re = -t * std::cos(theta);
@@ -73,56 +98,18 @@ void ButterworthFilter::Butter(QVector<QVector<float>>* sections, float* gain, F
         const double d = (1.0 - re) * (1.0 - re) + im * im;
         const double zr = (1.0 - re * re - im * im) / d;
         const double zi = 2.0 * im / d;
-        const double a0 = 1.0, a1 = -2.0 * zr, a2 = zr * zr + zi * zi;
-        const double s = (a0 + a1 + a2) / 4.0;
-        design.append({s, 2.0 * s, s, a0, a1, a2});
-    }
-    if (type == HighPass)
-        FilterTransform(&design, HighPass, w, cutoff / fs);
-
-    double g = 1.0;
-    sections->reserve(design.size());
-    for (QVector<double>& sec : design) {
-        const double b0 = sec[0];
-        g *= b0;
-        sections->append(
-            {1.0f, float(sec[1] / b0), float(sec[2] / b0), float(sec[3]), float(sec[4]), float(sec[5])});
-    }
-    *gain = float(g);
-}
-
-int ButterworthFilter::FilterTransform(QVector<QVector<double>>* sections, FilterTypeEnum type, double wc,
-                                       double wd)
-{
-    if (type == LowPass || type == HighPass) {
-        double alpha;
-        double sign; // z^-1 -> sign * (z^-1 - sign*alpha) / (1 - sign*alpha z^-1)
-        if (type == HighPass) {
-            alpha = -std::cos(kPi * (wc + wd)) / std::cos(kPi * (wc - wd));
-            sign = -1.0; // z^-1 -> -(z^-1 + alpha) / (1 + alpha z^-1)
+        const double a1 = -2.0 * zr, a2 = zr * zr + zi * zi;
+        if (type == LowPass) {
+            // (1, 2, 1) zeros at Nyquist, unit gain at 0 Hz
+            g *= (1.0 + a1 + a2) / 4.0;
+            sections->append({1.0, 2.0, 1.0, 1.0, a1, a2});
         } else {
-            alpha = std::sin(kPi * (wc - wd)) / std::sin(kPi * (wc + wd));
-            sign = 1.0; // z^-1 -> (z^-1 - alpha) / (1 - alpha z^-1)
+            // (1, -2, 1) zeros at 0 Hz, unit gain at Nyquist
+            g *= (1.0 - a1 + a2) / 4.0;
+            sections->append({1.0, -2.0, 1.0, 1.0, a1, a2});
         }
-        // With u = sign*(z + q)/(1 + q z), q = -sign*alpha, multiplying by (1 + q z)^2:
-        //   c0 + c1 u + c2 u^2 -> c0 (1 + q z)^2 + sign c1 (z + q)(1 + q z) + c2 (z + q)^2
-        const double q = -sign * alpha;
-        for (QVector<double>& s : *sections) {
-            double out[6];
-            for (int p = 0; p < 2; ++p) {
-                const double c0 = s[3 * p], c1 = s[3 * p + 1], c2 = s[3 * p + 2];
-                out[3 * p + 0] = c0 + sign * c1 * q + c2 * q * q;
-                out[3 * p + 1] = 2.0 * q * c0 + sign * c1 * (1.0 + q * q) + 2.0 * q * c2;
-                out[3 * p + 2] = c0 * q * q + sign * c1 * q + c2;
-            }
-            const double a0 = out[3];
-            for (int i = 0; i < 6; ++i)
-                s[i] = out[i] / a0;
-        }
-        return 3;
     }
-    // Band forms are not designed by this filter.
-    return 5;
+    *gain = g;
 }
 
 void ButterworthFilter::Reset()

@@ -12,10 +12,12 @@
 //  - an order is raised to the next even number and limited to 20; order 0 passes samples through;
 //  - a low-pass at 0 Hz is left out (the design divides by zero there), and so is a low-pass at or
 //    above kMaxCutoffFraction of the sampling rate: at Nyquist the design puts a double pole on the
-//    unit circle, and just below it single-precision sections still drift; such a filter would
-//    pass (nearly) every frequency anyway;
+//    unit circle, and just below it the sections drift; such a filter would pass (nearly) every
+//    frequency anyway;
 //  - a high-pass at 0 Hz is off; at or above kMaxCutoffFraction of the rate it is clamped to it,
-//    where the design is still well conditioned in single precision up to order 20.
+//    where the design is still well conditioned up to order 20.
+// The sections run in double precision (see IIRFilter); Butter() offers the design rounded to
+// float for callers that want the classic interface.
 // Butterworth band-stop is not built (notches do band rejection); such a filter passes its input.
 class ButterworthFilter : public AbstractFilter
 {
@@ -33,6 +35,9 @@ public:
     // the overall gain. Design arithmetic in double precision.
     static void Butter(QVector<QVector<float>>* sections, float* gain, FilterTypeEnum type, int order,
                        float cutoff1, float cutoff2, float sampleRate);
+    // The same design before rounding to float; the filter itself runs on these values.
+    static void design(QVector<QVector<double>>* sections, double* gain, FilterTypeEnum type, int order,
+                       float cutoff1, float cutoff2, float sampleRate);
 
     FilterTypeEnum filterType() const { return m_type; }
     bool hasFirstStage() const { return m_first != nullptr; }
@@ -48,9 +53,6 @@ protected:
     void processBlock(const float* in, float* out, int count, int stride) override;
 
 private:
-    // Low-pass prototype to the wanted type on double-precision sections (b0 b1 b2 a0 a1 a2);
-    // returns the number of coefficients per polynomial.
-    static int FilterTransform(QVector<QVector<double>>* sections, FilterTypeEnum type, double wc, double wd);
     static IIRFilter* makeStage(FilterTypeEnum type, int order, float cutoff, float sampleRate,
                                 QObject* parent);
     static void runStage(IIRFilter* stage, const float* in, float* out, int count, int stride);

@@ -1,26 +1,23 @@
 #include "dsp/filters/datafiltertool.h"
 
-#include "dsp/filters/butterworthfilter.h"
-#include "dsp/filters/notchfilter.h"
-
-#include <memory>
-#include <vector>
+#include "dsp/filters/filterchain.h"
 
 QVector<float> DataFilterTool::process(const QVector<float>& data, double sampleRate, float lowPassHz,
                                        float highPassHz, float notchHz)
 {
-    std::vector<std::unique_ptr<AbstractFilter>> filters;
-    if (notchHz > 0.0f)
-        filters.emplace_back(new NotchFilter(float(sampleRate), notchHz, 1.0f));
-    if (lowPassHz > 0.0f)
-        filters.emplace_back(
-            new ButterworthFilter(AbstractFilter::LowPass, 4, float(sampleRate), lowPassHz, lowPassHz));
-    if (highPassHz > 0.0f)
-        filters.emplace_back(
-            new ButterworthFilter(AbstractFilter::HighPass, 4, float(sampleRate), highPassHz, highPassHz));
+    FilterChain::Settings s;
+    s.sampleRate = sampleRate;
+    s.notchHz = notchHz;
+    s.notchWidth = 1.0f;
+    s.notchFirst = true;
+    s.lowPassHz = lowPassHz;
+    s.lowPassOrder = 4;
+    s.highPassHz = highPassHz;
+    s.highPassOrder = 4;
+    s.order = FilterChain::Order::LowPassFirst;
+    FilterChain chain(s);
 
     QVector<float> result = data;
-    for (auto& f : filters)
-        f->Process(&result, -1);
+    chain.process(result.data(), result.size());
     return result;
 }

@@ -2,33 +2,29 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 IIRFilter::IIRFilter(QVector<float>* b, QVector<float>* a, QObject* parent)
     : AbstractFilter(IIR, QStringLiteral("IIRFilter"), parent)
 {
-    if (b)
-        m_b.swap(*b);
-    if (a)
-        m_a.swap(*a);
-    // A filter without a usable a0 would divide by zero; it degrades to the identity instead.
-    if (m_a.isEmpty() || m_a.first() == 0.0f || m_b.isEmpty()) {
-        if (!m_b.isEmpty() || !m_a.isEmpty())
-            qDebug() << "IIRFilter: invalid coefficients, passing samples through";
-        m_b = {1.0f};
-        m_a = {1.0f};
+    QVector<double> bd, ad;
+    if (b) {
+        for (float v : qAsConst(*b))
+            bd.append(v);
+        b->clear();
     }
-    const float a0 = m_a.first();
-    for (float& v : m_b)
-        v /= a0;
-    for (float& v : m_a)
-        v /= a0;
-    if (m_b.size() == 3 && m_a.size() == 3) {
-        // Biquads keep their state in m_biquad; the history vectors serve the other orders only.
-        m_isBiquad = true;
-        m_biquad = {m_b[0], m_b[1], m_b[2], m_a[1], m_a[2]};
-    } else {
-        m_xh.fill(0.0f, m_b.size());
-        m_yh.fill(0.0f, m_a.size());
+    if (a) {
+        for (float v : qAsConst(*a))
+            ad.append(v);
+        a->clear();
     }
+    setCoefficients(std::move(bd), std::move(ad));
+}
+
+IIRFilter::IIRFilter(const QVector<double>& b, const QVector<double>& a, QObject* parent)
+    : AbstractFilter(IIR, QStringLiteral("IIRFilter"), parent)
+{
+    setCoefficients(b, a);
 }
 
 IIRFilter::IIRFilter(QVector<QVector<float>>* sections, float gain, QObject* parent)
@@ -38,49 +34,86 @@ IIRFilter::IIRFilter(QVector<QVector<float>>* sections, float gain, QObject* par
         return;
     m_sections.reserve(sections->size());
     for (const QVector<float>& s : qAsConst(*sections)) {
-        const int half = s.size() / 2;
-        QVector<float> b = s.mid(0, half);
-        QVector<float> a = s.mid(half, half);
-        m_sections.append(new IIRFilter(&b, &a, this));
+        QVector<double> d;
+        d.reserve(s.size());
+        for (float v : s)
+            d.append(v);
+        addSection(d);
     }
+}
+
+IIRFilter::IIRFilter(const QVector<QVector<double>>& sections, double gain, QObject* parent)
+    : AbstractFilter(IIR, QStringLiteral("IIRFilter"), parent), m_cascade(true), m_gain(gain)
+{
+    m_sections.reserve(sections.size());
+    for (const QVector<double>& s : sections)
+        addSection(s);
 }
 
 IIRFilter::~IIRFilter() = default; // sections are children
 
+void IIRFilter::addSection(const QVector<double>& s)
+{
+    const int half = s.size() / 2;
+    auto* section = new IIRFilter(s.mid(0, half), s.mid(half, half), this);
+    m_allBiquads = m_allBiquads && section->m_isBiquad;
+    m_sections.append(section);
+}
+
+void IIRFilter::setCoefficients(QVector<double> b, QVector<double> a)
+{
+    // A filter without a usable a0 would divide by zero; it degrades to the identity instead.
+    if (a.isEmpty() || a.first() == 0.0 || b.isEmpty()) {
+        if (!b.isEmpty() || !a.isEmpty())
+            qDebug() << "IIRFilter: invalid coefficients, passing samples through";
+        b = {1.0};
+        a = {1.0};
+    }
+    const double a0 = a.first();
+    for (double& v : b)
+        v /= a0;
+    for (double& v : a)
+        v /= a0;
+    m_bd = b;
+    m_ad = a;
+    m_b.clear();
+    m_a.clear();
+    for (double v : qAsConst(m_bd))
+        m_b.append(float(v));
+    for (double v : qAsConst(m_ad))
+        m_a.append(float(v));
+    if (m_bd.size() == 3 && m_ad.size() == 3) {
+        // Biquads keep their state in m_biquad; the history vectors serve the other orders only.
+        m_isBiquad = true;
+        m_biquad = {m_bd[0], m_bd[1], m_bd[2], m_ad[1], m_ad[2]};
+    } else {
+        m_xh.fill(0.0, m_bd.size());
+        m_yh.fill(0.0, m_ad.size());
+    }
+}
+
 void IIRFilter::Reset()
 {
-    m_xh.fill(0.0f);
-    m_yh.fill(0.0f);
-    m_biquad.x1 = m_biquad.x2 = m_biquad.y1 = m_biquad.y2 = 0.0f;
+    m_xh.fill(0.0);
+    m_yh.fill(0.0);
+    m_biquad.x1 = m_biquad.x2 = m_biquad.y1 = m_biquad.y2 = 0.0;
     for (IIRFilter* s : qAsConst(m_sections))
         s->Reset();
 }
 
-// Direct form I in single precision. The order of the accumulation (b0*x, then the older inputs
-// from the oldest, then the older outputs from the oldest) is the same in the biquad paths, so
-// sample-by-sample and block processing give bit-identical results.
-inline float IIRFilter::processDirect(float x)
+// Direct form I. The general path accumulates in the same order as Biquad::step (b0*x, then the
+// older inputs from the oldest, then the older outputs from the oldest).
+inline double IIRFilter::processDirect(double x)
 {
-    if (m_isBiquad) {
-        Biquad& q = m_biquad;
-        float acc = q.b0 * x;
-        acc += q.b2 * q.x2;
-        acc += q.b1 * q.x1;
-        acc -= q.a2 * q.y2;
-        acc -= q.a1 * q.y1;
-        q.x2 = q.x1;
-        q.x1 = x;
-        q.y2 = q.y1;
-        q.y1 = acc;
-        return acc;
-    }
-    const int nb = m_b.size();
-    const int na = m_a.size();
-    const float* b = m_b.constData();
-    const float* a = m_a.constData();
-    float* xh = m_xh.data();
-    float* yh = m_yh.data();
-    float acc = b[0] * x;
+    if (m_isBiquad)
+        return m_biquad.step(x);
+    const int nb = m_bd.size();
+    const int na = m_ad.size();
+    const double* b = m_bd.constData();
+    const double* a = m_ad.constData();
+    double* xh = m_xh.data();
+    double* yh = m_yh.data();
+    double acc = b[0] * x;
     for (int i = nb - 1; i >= 1; --i) {
         xh[i] = xh[i - 1];
         acc += b[i] * xh[i];
@@ -98,39 +131,24 @@ void IIRFilter::processDirectBlock(const float* in, float* out, int count, int s
 {
     if (!m_isBiquad) {
         for (int i = 0; i < count; ++i)
-            out[i * stride] = processDirect(in[i * stride]);
+            out[i * stride] = float(processDirect(in[i * stride]));
         return;
     }
-    const float b0 = m_biquad.b0, b1 = m_biquad.b1, b2 = m_biquad.b2;
-    const float a1 = m_biquad.a1, a2 = m_biquad.a2;
-    float x1 = m_biquad.x1, x2 = m_biquad.x2;
-    float y1 = m_biquad.y1, y2 = m_biquad.y2;
-    for (int i = 0; i < count; ++i) {
-        const float x = in[i * stride];
-        float acc = b0 * x;
-        acc += b2 * x2;
-        acc += b1 * x1;
-        acc -= a2 * y2;
-        acc -= a1 * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = acc;
-        out[i * stride] = acc;
-    }
-    m_biquad.x1 = x1;
-    m_biquad.x2 = x2;
-    m_biquad.y1 = y1;
-    m_biquad.y2 = y2;
+    // A local copy keeps coefficients and state in registers over the block.
+    Biquad q = m_biquad;
+    for (int i = 0; i < count; ++i)
+        out[i * stride] = float(q.step(in[i * stride]));
+    m_biquad = q;
 }
 
 float IIRFilter::InternalProcess(float x)
 {
     if (!m_cascade)
-        return processDirect(x);
+        return float(processDirect(x));
+    double v = x;
     for (IIRFilter* s : qAsConst(m_sections))
-        x = s->processDirect(x);
-    return x * m_gain;
+        v = s->processDirect(v);
+    return float(v * m_gain);
 }
 
 void IIRFilter::processBlock(const float* in, float* out, int count, int stride)
@@ -144,18 +162,28 @@ void IIRFilter::filterBlock(const float* in, float* out, int count, int stride)
         processDirectBlock(in, out, count, stride);
         return;
     }
-    if (m_sections.isEmpty()) {
+    if (!m_allBiquads) {
         for (int i = 0; i < count; ++i)
-            out[i * stride] = in[i * stride] * m_gain;
+            out[i * stride] = InternalProcess(in[i * stride]);
         return;
     }
-    // Section after section over the whole block: the same arithmetic as sample by sample.
-    const float* src = in;
-    for (IIRFilter* s : qAsConst(m_sections)) {
-        s->processDirectBlock(src, out, count, stride);
-        src = out;
+    // Section after section over a chunk of the block, the values between sections kept in
+    // double on the stack: the same arithmetic as sample by sample, without allocating.
+    constexpr int kChunk = 256;
+    double buf[kChunk];
+    for (int start = 0; start < count; start += kChunk) {
+        const int n = std::min(kChunk, count - start);
+        const float* src = in + qptrdiff(start) * stride;
+        float* dst = out + qptrdiff(start) * stride;
+        for (int i = 0; i < n; ++i)
+            buf[i] = src[i * stride];
+        for (IIRFilter* s : qAsConst(m_sections)) {
+            Biquad q = s->m_biquad;
+            for (int i = 0; i < n; ++i)
+                buf[i] = q.step(buf[i]);
+            s->m_biquad = q;
+        }
+        for (int i = 0; i < n; ++i)
+            dst[i * stride] = float(buf[i] * m_gain);
     }
-    if (m_gain != 1.0f)
-        for (int i = 0; i < count; ++i)
-            out[i * stride] *= m_gain;
 }

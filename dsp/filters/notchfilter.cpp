@@ -6,15 +6,31 @@
 NotchFilter::NotchFilter(float sampleRate, float centre, float width, QObject* parent)
     : AbstractFilter(IIR, QStringLiteral("NotchFilter"), parent)
 {
-    QVector<float> b, a;
-    if (Calculate(&b, &a, BandStop, sampleRate, centre, width))
-        m_filter = new IIRFilter(&b, &a, this);
+    QVector<double> b, a;
+    if (design(&b, &a, BandStop, sampleRate, centre, width))
+        m_filter = new IIRFilter(b, a, this);
 }
 
 NotchFilter::~NotchFilter() = default; // the biquad is a child
 
 bool NotchFilter::Calculate(QVector<float>* b, QVector<float>* a, FilterTypeEnum type, float sampleRate,
                             float centre, float width)
+{
+    if (!b || !a)
+        return false;
+    QVector<double> bd, ad;
+    const bool ok = design(&bd, &ad, type, sampleRate, centre, width);
+    b->clear();
+    a->clear();
+    for (double v : qAsConst(bd))
+        b->append(float(v));
+    for (double v : qAsConst(ad))
+        a->append(float(v));
+    return ok;
+}
+
+bool NotchFilter::design(QVector<double>* b, QVector<double>* a, FilterTypeEnum type, float sampleRate,
+                         float centre, float width)
 {
     if (!b || !a)
         return false;
@@ -32,10 +48,10 @@ bool NotchFilter::Calculate(QVector<float>* b, QVector<float>* a, FilterTypeEnum
         return false;
     const double k = (1.0 - 2.0 * r * c + r * r) / denom;
     if (type == BandPass)
-        *b = {float(1.0 - k), float(2.0 * (k - r) * c), float(r * r - k)};
+        *b = {1.0 - k, 2.0 * (k - r) * c, r * r - k};
     else
-        *b = {float(k), float(-2.0 * k * c), float(k)};
-    *a = {1.0f, float(-2.0 * r * c), float(r * r)};
+        *b = {k, -2.0 * k * c, k};
+    *a = {1.0, -2.0 * r * c, r * r};
     return true;
 }
 

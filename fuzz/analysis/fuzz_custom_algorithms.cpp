@@ -7,6 +7,7 @@
 #include "dsp/analysis/custommathalgorithm.h"
 #include "dsp/analysis/customrhythmalgorithm.h"
 #include "dsp/analysis/formulavalidator.h"
+#include "fuzz/fuzzaccepted.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -15,13 +16,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
+// Destroyed with the other statics at exit, before the leak check: the script engine's own heap
+// is not visible to LeakSanitizer, so whatever only that heap refers to would read as leaked
+// while the engine lives.
 QJSEngine* engine()
 {
-    static QJSEngine* e = new QJSEngine;
-    return e;
+    static const std::unique_ptr<QJSEngine> e = std::make_unique<QJSEngine>();
+    return e.get();
 }
 
 } // namespace
@@ -30,7 +35,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    CustomBCIAlgorithm::setDeviceChannels({"Fp1", "Fp2", "T3", "T4"});
     return 0;
 }
 
@@ -43,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 1) {
         QString why;
         if (FormulaValidator::validate(text, &why)) {
+            fuzz::noteAccepted();
             const QJSValue result = engine()->evaluate(text, QString(), 1);
             if (result.isError()) {
                 std::fprintf(stderr, "accepted formula failed: %s -> %s\n", qPrintable(text),
@@ -60,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         auto a = CustomRhythmAlgorithm::fromJson(text);
         if (a) {
+            fuzz::noteAccepted();
+            a->setDeviceChannels({"Fp1", "Fp2", "T3", "T4"});
             QVector<QVector<float>> spectra{QVector<float>(65, 1.0f), QVector<float>(65, 0.0f)};
             const double v = a->processSpectrumData(spectra, 0.5f);
             if (!(v >= 0.0 && v <= 100.0))

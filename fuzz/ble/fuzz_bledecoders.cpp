@@ -5,6 +5,7 @@
 #include "devices/ble/protocol/cinchwavepacketdecoder.h"
 #include "devices/ble/protocol/cinchwavesensorparser.h"
 #include "devices/ble/protocol/talvimarkdatagrabber.h"
+#include "fuzz/fuzzaccepted.h"
 
 #include <QtGlobal>
 
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool format18 = selector & 0x80;
     TalvimarkDataGrabber grabber(hc, format18 ? TalvimarkFrameFormat18 : TalvimarkFrameFormat0);
     int lostBefore = 0;
+    bool accepted = false;
     for (int pos = 0; pos < bytes.size();) {
         const uint8_t lengthByte = uint8_t(bytes[pos]);
         const int length = lengthByte < 200 ? 20 : lengthByte - 200 + (lengthByte & 1 ? 0 : 21);
@@ -56,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         lostBefore = grabber.lostPackets();
         if (block.isEmpty())
             continue;
+        accepted = true;
         if (format18)
             checkBlock(block, 6, 1);
         else
@@ -67,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int bc = beltChannels[(selector >> 3) & 7];
     CinchwavePacketDecoder decoder(bc);
     const auto block = decoder.decode(bytes);
+    accepted = accepted || !block.isEmpty();
     if (bc >= 1 && bc <= CinchwavePacketDecoder::MaxChannels && bytes.size() < decoder.minimumPacketSize())
         check(block.isEmpty()); // too short for the first full set: dropped
     else if (bc >= 1 && bc <= CinchwavePacketDecoder::MaxChannels)
@@ -77,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto calibration = CinchwaveCalibration::parse(bytes, layout);
         if (!calibration)
             continue;
+        accepted = true;
         check(calibration->gain.size() == layout && calibration->offset.size() == layout);
         for (double g : calibration->gain)
             check(std::isfinite(g));
@@ -93,5 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkBlock(motion, 3, bytes.size() >= 11 ? CinchwaveSensorParser::MotionSets : 0);
     const QList<double> impedance = CinchwaveSensorParser::parseImpedance(bytes);
     check(impedance.size() == (bytes.size() == 64 ? 16 : 0));
+    if (accepted)
+        fuzz::noteAccepted();
     return 0;
 }

@@ -3,6 +3,7 @@
 // what the input justifies. When the file opens, a few samples are read as well.
 #include "files/edf/edfannotation.h"
 #include "files/edf/edffilereader.h"
+#include "fuzz/fuzzaccepted.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString error;
     if (!reader.open(&buffer, bytes.size(), &error))
         return 0;
+    fuzz::noteAccepted();
     for (int s : reader.dataSignals()) {
         const qint64 n = std::min<qint64>(reader.samplesInSignal(s), 64);
         double out[64];

@@ -1,6 +1,7 @@
 // Settings files and API values are outside input: feeds the bytes as an XML settings file, as
 // JSON, as a multi-component document and as the text of every key, and checks that whatever
 // got stored survives a save and reload unchanged.
+#include "fuzz/fuzzaccepted.h"
 #include "infra/settings/talvimarksettings.h"
 #include "infra/settings/virtualdevicessettings.h"
 
@@ -55,10 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(bytes);
 
     o.reset();
+    const QString defaults = o.input.saveToString() + o.virtualDevices.saveToString();
     o.input.loadFromXMLString(text);
     o.input.loadFromJson(bytes);
     o.virtualDevices.loadFromJson(bytes);
     NTSettings::saveListFromString({&o.input, &o.virtualDevices}, text);
+    if (o.input.saveToString() + o.virtualDevices.saveToString() != defaults)
+        fuzz::noteAccepted(); // a value of the input was taken
     checkRoundTrip(o);
 
     // The API's SetSettings path: any text into any key.

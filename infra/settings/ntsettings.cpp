@@ -26,6 +26,7 @@ NTSettings::~NTSettings() = default;
 
 void NTSettings::setFilepath(const QString& filePath)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
     m_filePath = filePath;
     m_saveBlocked = false;
     if (filePath.isEmpty())
@@ -35,33 +36,92 @@ void NTSettings::setFilepath(const QString& filePath)
         qDebug() << "Unable to create settings folder" << dir.absolutePath();
 }
 
+QString NTSettings::getFilepath() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
+    return m_filePath;
+}
+
+NTSettingsFormat NTSettings::getFormat() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
+    return m_format;
+}
+
+void NTSettings::setFormat(NTSettingsFormat format)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
+    m_format = format;
+}
+
+void NTSettings::setAutoSave(bool autoSave)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
+    m_autoSave = autoSave;
+}
+
+bool NTSettings::getAutoSave() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
+    return m_autoSave;
+}
+
+bool NTSettings::isLoading() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
+    return m_loading;
+}
+
 void NTSettings::onChangedProperty(const QString& name)
 {
     emit propertyChanged(name);
-    if (m_loading) {
-        m_changedWhileLoading = true;
-        return;
+    {
+        // A change made by another thread while a load runs waits here until the load is done,
+        // then saves; the loading thread's own changes are collected into one save.
+        std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
+        if (m_loading) {
+            m_changedWhileLoading = true;
+            return;
+        }
+        if (!m_autoSave)
+            return;
     }
-    if (m_autoSave)
-        save();
+    save();
 }
 
 template <typename Loader> bool NTSettings::applyLoaded(Loader loader)
 {
-    const bool outer = m_loading;
-    const bool changedBefore = m_changedWhileLoading;
-    m_loading = true;
-    m_changedWhileLoading = false;
-    const bool result = loader();
-    const bool changed = m_changedWhileLoading;
-    m_loading = outer;
-    m_changedWhileLoading = changedBefore || changed;
-    if (!outer && changed && m_autoSave)
+    bool result;
+    bool saveNow;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
+        const bool outer = m_loading;
+        const bool changedBefore = m_changedWhileLoading;
+        m_loading = true;
+        m_changedWhileLoading = false;
+        result = loader();
+        const bool changed = m_changedWhileLoading;
+        m_loading = outer;
+        m_changedWhileLoading = changedBefore || changed;
+        saveNow = !outer && changed && m_autoSave;
+    }
+    if (saveNow)
         save();
     return result;
 }
 
 bool NTSettings::reload()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
+        if (!reloadLocked())
+            return false;
+    }
+    emit reloaded();
+    return true;
+}
+
+bool NTSettings::reloadLocked()
 {
     if (m_filePath.isEmpty())
         return false;
@@ -80,7 +140,6 @@ bool NTSettings::reload()
     }
     m_loading = outer;
     m_changedWhileLoading = false;
-    emit reloaded();
     return true;
 }
 
@@ -103,14 +162,17 @@ void NTSettings::keepCorruptFileAside()
 
 bool NTSettings::save()
 {
-    if (m_filePath.isEmpty())
-        return false;
-    if (m_saveBlocked) {
-        qDebug() << "Not saving settings over the unreadable file" << m_filePath;
-        return false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_fileMutex);
+        if (m_filePath.isEmpty())
+            return false;
+        if (m_saveBlocked) {
+            qDebug() << "Not saving settings over the unreadable file" << m_filePath;
+            return false;
+        }
+        if (!metaDescriptor()->save(m_filePath, m_format))
+            return false;
     }
-    if (!metaDescriptor()->save(m_filePath, m_format))
-        return false;
     emit saved();
     return true;
 }
@@ -175,7 +237,9 @@ QString NTSettings::getClassName() const
 
 MetaDescriptor* NTSettings::metaDescriptor()
 {
-    if (!m_metaDescriptor) {
+    // Built on first use (the subclass's properties are not known in the constructor), by
+    // whichever thread gets here first; the others wait until it is complete.
+    std::call_once(m_metaDescriptorCreated, [this] {
         // Normally created by reload() at start-up on the settings' own thread. Should an API
         // worker thread get here first, the descriptor is handed over to that thread before it
         // becomes the settings' child, as Qt requires.
@@ -184,7 +248,7 @@ MetaDescriptor* NTSettings::metaDescriptor()
             descriptor->moveToThread(thread());
         descriptor->setParent(this);
         m_metaDescriptor = descriptor;
-    }
+    });
     return m_metaDescriptor;
 }
 

@@ -9,7 +9,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QReadWriteLock>
+#include <QRecursiveMutex>
 #include <QVariantMap>
+
+#include <mutex>
+#include <shared_mutex>
 
 class QIODevice;
 class MetaDescriptor;
@@ -19,7 +24,15 @@ class MetaDescription;
 // with NT_SETTING (settingsmacros.h); this class reads and writes all of them, saves after each
 // change when autoSave is on, and describes each with its metadata for editors and the API.
 //
-// Settings objects live on the GUI thread and take no locks.
+// Any thread may read and change settings (the window, the command server's workers, engines).
+// Two locks make that safe:
+//  - the value lock guards the stored values; each getter and setter holds it only while it
+//    copies or stores one value, and change signals are emitted after it is released, so a
+//    receiver in another thread gets them queued (Qt's automatic connection) and may call back;
+//  - the file lock (recursive) serialises loading and saving and guards the file state (path,
+//    format, auto-save, loading flags). A save copies the values while holding it, so the save
+//    that follows a change always contains that change, and files are written one at a time.
+// Signals emitted while loading (the setters a load calls) are emitted under the file lock.
 class NTSettings : public AbstractSettings
 {
     Q_OBJECT
@@ -30,12 +43,12 @@ public:
 
     // Stores the path and creates its folder when missing.
     void setFilepath(const QString& filePath);
-    QString getFilepath() const { return m_filePath; }
-    NTSettingsFormat getFormat() const { return m_format; }
-    void setFormat(NTSettingsFormat format) { m_format = format; }
-    void setAutoSave(bool autoSave) { m_autoSave = autoSave; }
-    bool getAutoSave() const { return m_autoSave; }
-    bool isLoading() const { return m_loading; }
+    QString getFilepath() const;
+    NTSettingsFormat getFormat() const;
+    void setFormat(NTSettingsFormat format);
+    void setAutoSave(bool autoSave);
+    bool getAutoSave() const;
+    bool isLoading() const;
 
     // Loads the file. False only when no path is set. A missing file leaves the current values;
     // a file that cannot be parsed is kept aside as "<file>.bad" (so that the next save does not
@@ -99,12 +112,23 @@ signals:
     // runs, saves the file.
     void changedProperty(const QString& name);
 
+protected:
+    // Held by the generated getters and setters (settingsmacros.h) around one value.
+    std::shared_mutex& valueLock() const { return m_valueLock; }
+
 private:
     void onChangedProperty(const QString& name);
+    // reload() without its signal; the file lock is held.
+    bool reloadLocked();
     // Runs a loader with saving held back, then saves once if anything changed.
     template <typename Loader> bool applyLoaded(Loader loader);
     void keepCorruptFileAside();
 
+    // Standard locks rather than Qt's: ThreadSanitizer sees through them (Qt's lock internals are
+    // in the uninstrumented library), so the sanitizer build checks what they protect.
+    mutable std::shared_mutex m_valueLock;
+    mutable std::recursive_mutex m_fileMutex;
+    std::once_flag m_metaDescriptorCreated;
     bool m_loading = false;
     bool m_autoSave = true;
     NTSettingsFormat m_format = NTSettingsFormat::XML;

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <mutex>
+#include <shared_mutex>
+
 // Declares one stored setting of an NTSettings subclass in a single line: the Qt property, its
 // "Default" and "Editable" metadata, the getter get<Name>(), the setter set<Name>(value), the
 // reset reset<Name>() and the change signal changed<Name>(value).
@@ -14,7 +17,9 @@
 // Enum::Key.
 //
 // The setter stores only a different value, then emits its own signal and calls
-// changedProperty(), which announces the change and saves the file.
+// changedProperty(), which announces the change and saves the file. Getter and setter may be
+// called from any thread: the value is read and stored under the object's value lock, and the
+// signals are emitted after the lock is released (receivers in other threads get them queued).
 //
 // The macro leaves the class in a private section.
 #define NT_SETTING(Type, Name, Default)                                                                      \
@@ -24,14 +29,18 @@
 public:                                                                                                      \
     Type get##Name() const                                                                                   \
     {                                                                                                        \
+        std::shared_lock<std::shared_mutex> locker(valueLock());                                             \
         return m_##Name;                                                                                     \
     }                                                                                                        \
     void set##Name(const Type& value)                                                                        \
     {                                                                                                        \
-        if (m_##Name == value)                                                                               \
-            return;                                                                                          \
-        m_##Name = value;                                                                                    \
-        emit changed##Name(m_##Name);                                                                        \
+        {                                                                                                    \
+            std::lock_guard<std::shared_mutex> locker(valueLock());                                          \
+            if (m_##Name == value)                                                                           \
+                return;                                                                                      \
+            m_##Name = value;                                                                                \
+        }                                                                                                    \
+        emit changed##Name(value);                                                                           \
         changedProperty(QStringLiteral(#Name));                                                              \
     }                                                                                                        \
     void reset##Name()                                                                                       \

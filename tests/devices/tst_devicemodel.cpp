@@ -1,8 +1,6 @@
 #include "devices/abstractdevice.h"
 #include "devices/amplifierchannel.h"
 #include "devices/deviceinfo.h"
-#include "dsp/filters/butterworthfilter.h"
-#include "dsp/filters/notchfilter.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -368,6 +366,8 @@ void TestDeviceModel::channelColumnsAndOfferedValues()
     QVERIFY(!(c == QStringLiteral("m1")));
 }
 
+// A channel carries its filter values and sampling frequency only (the montage builds the
+// filters from them): copies and setFilterData carry the values over.
 void TestDeviceModel::channelFilters()
 {
     AmplifierChannel c(0, 1.0f, ChannelTypes::EEG);
@@ -375,29 +375,21 @@ void TestDeviceModel::channelFilters()
     c.setLPF(40.0f);
     c.setHPF(1.0f);
     c.setBSF(50.0f);
-    c.createFilters();
-    QCOMPARE(c.filters().size(), 3);
-    QCOMPARE(qobject_cast<ButterworthFilter*>(c.filters()[0])->filterType(), AbstractFilter::LowPass);
-    QCOMPARE(qobject_cast<ButterworthFilter*>(c.filters()[1])->filterType(), AbstractFilter::HighPass);
-    QVERIFY(qobject_cast<NotchFilter*>(c.filters()[2]));
-    c.createFilters(); // only once
-    QCOMPARE(c.filters().size(), 3);
 
-    // 50 Hz mains is removed, 10 Hz alpha passes
-    QVector<float> x(250 * 20);
-    for (int i = 0; i < x.size(); ++i)
-        x[i] = float(std::sin(2 * M_PI * 50 * i / 250.0) + std::sin(2 * M_PI * 10 * i / 250.0));
-    c.applyFilters(x.data(), x.size());
-    double peak = 0;
-    for (int i = x.size() / 2; i < x.size(); ++i)
-        peak = std::max(peak, double(std::fabs(x[i])));
-    QVERIFY2(peak > 0.9 && peak < 1.1, qPrintable(QString::number(peak)));
-
-    AmplifierChannel copy(&c); // values copied, filters not shared
-    QVERIFY(copy.filters().isEmpty());
+    AmplifierChannel copy(&c);
     QCOMPARE(copy.getLPF(), 40.0f);
-    c.removeFilters();
-    QVERIFY(c.filters().isEmpty());
+    QCOMPARE(copy.getHPF(), 1.0f);
+    QCOMPARE(copy.getBSF(), 50.0f);
+    QCOMPARE(copy.getSamplingFrequency(), 250.0f);
+
+    AmplifierChannel other;
+    other.setSamplingFrequency(500.0f);
+    other.setFilterData(c.getFilterRef()); // only the three values
+    QCOMPARE(other.getLPF(), 40.0f);
+    QCOMPARE(other.getHPF(), 1.0f);
+    QCOMPARE(other.getBSF(), 50.0f);
+    QCOMPARE(other.getSamplingFrequency(), 500.0f);
+    QCOMPARE(other.getTextFilterView(), QStringLiteral("LP:40 HP:1 BS:50"));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceModel)

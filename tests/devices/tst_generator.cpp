@@ -5,7 +5,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -74,6 +77,8 @@ private slots:
     void phasesRestartOnChannelCountChange();
     void startStop();
     void fromSettingsObject();
+    void randomSequenceSharedAcrossThreads();
+    void sineCounterSharedAcrossThreads();
 };
 
 void TestGenerator::identity()
@@ -313,12 +318,25 @@ void TestGenerator::phasesRestartOnChannelCountChange()
 void TestGenerator::startStop()
 {
     GeneratorVirtualDevice d;
+    d.setSettings(250, 10, 0, 100, {"C1"}, GeneratorTypes::Sine, 0);
     QSignalSpy connected(&d, &AbstractDevice::connected);
+    QSignalSpy data(&d, &AbstractDevice::dataReady);
     QVERIFY(d.start(0));
     QCOMPARE(d.connectionState(), ConnectionStates::CONNECTED);
     QCOMPARE(connected.count(), 1);
-    QVERIFY(d.stop());
+    // The real timer runs: blocks arrive until stop() ends the stream.
+    QVERIFY(data.wait(2000));
+    d.stop();
+    const int blocks = data.count();
+    QTest::qWait(6 * GeneratorVirtualDevice::kTickMs);
+    QCOMPARE(data.count(), blocks);
+    // Starting again resumes the stream.
+    QVERIFY(d.start(0));
+    QVERIFY(data.wait(2000));
     d.close();
+    const int afterClose = data.count();
+    QTest::qWait(6 * GeneratorVirtualDevice::kTickMs);
+    QCOMPARE(data.count(), afterClose);
 }
 
 void TestGenerator::fromSettingsObject()
@@ -341,6 +359,88 @@ void TestGenerator::fromSettingsObject()
     QCOMPARE(d.amplitude(), 42.0f);
     d.setSettings(nullptr); // ignored
     QCOMPARE(d.channelCount(), 3);
+}
+
+namespace {
+
+// Runs `ticks` generator ticks in each of two threads at once, each with its own generator,
+// and returns everything each thread's generator emitted, channel after channel.
+QVector<QVector<float>> runInTwoThreads(int type, float base, float amplitude, int channels, int ticks)
+{
+    QVector<QVector<float>> out(2);
+    std::atomic<int> ready{0};
+    auto work = [&](int t) {
+        Harness h;
+        h.configure(1000, base, 0, amplitude, channels, type);
+        h.run(1);
+        // Both generators start ticking together, so their draws really interleave.
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        h.run(ticks);
+        for (const QVector<float>& ch : qAsConst(h.all))
+            out[t] += ch;
+    };
+    std::thread a(work, 0);
+    std::thread b(work, 1);
+    a.join();
+    b.join();
+    return out;
+}
+
+} // namespace
+
+// Regression: the process-wide generator was drawn from without a guard, so generators in two
+// threads handed out the same values (thousands of duplicates) and skipped others. Together they
+// must consume exactly the first values of the single sequence, each once.
+void TestGenerator::randomSequenceSharedAcrossThreads()
+{
+    const float amplitude = 200.0f;
+    const int ticks = 2000;
+    const QVector<QVector<float>> out = runInTwoThreads(GeneratorTypes::Random, 10, amplitude, 4, ticks);
+    std::vector<float> drawn(out[0].cbegin(), out[0].cend());
+    drawn.insert(drawn.end(), out[1].cbegin(), out[1].cend());
+    QCOMPARE(drawn.size(), size_t(2 * ticks * 50 * 4));
+
+    QRandomGenerator oracle(1u);
+    std::vector<float> expected(drawn.size());
+    for (float& v : expected)
+        v = float(oracle.generateDouble() * 2.0 * amplitude - amplitude);
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(expected.begin(), expected.end());
+    QVERIFY(drawn == expected);
+}
+
+// Regression: the sine counter was read before the block and written after it, so two threads
+// reused each other's indexes. Every sample index must be handed out exactly once.
+void TestGenerator::sineCounterSharedAcrossThreads()
+{
+    // A frequency so low that sin(f i 2 pi / fs) rises monotonically over the whole run, so each
+    // sample tells its index: i = asin(v / A) / theta.
+    const float fs = 1000.0f;
+    const float base = float(1e-6 * fs / (2.0 * kPi));
+    const double theta = double(base) * 2.0 * kPi / fs;
+    const double amplitude = 1e6;
+    const int ticks = 2000;
+    const QVector<QVector<float>> out =
+        runInTwoThreads(GeneratorTypes::Sine, base, float(amplitude), 1, ticks);
+    std::vector<qint64> indexes;
+    for (const QVector<float>& samples : out)
+        for (float v : samples)
+            indexes.push_back(qRound64(std::asin(double(v) / amplitude) / theta));
+    std::sort(indexes.begin(), indexes.end());
+    const qint64 total = 2 * ticks * 50;
+    QCOMPARE(qint64(indexes.size()), total);
+    for (qint64 i = 0; i < total; ++i)
+        QVERIFY2(
+            indexes[size_t(i)] == i,
+            qPrintable(QStringLiteral("index %1 appears where %2 belongs").arg(indexes[size_t(i)]).arg(i)));
+
+    // The next block anywhere starts right after them.
+    Harness next;
+    next.configure(fs, base, 0, float(amplitude), 1, GeneratorTypes::Sine);
+    next.collect(1);
+    QCOMPARE(qRound64(std::asin(double(next.all[0][0]) / amplitude) / theta), total);
 }
 
 QTEST_GUILESS_MAIN(TestGenerator)

@@ -1,8 +1,12 @@
+#include "dsp/filters/butterworthfilter.h"
+#include "dsp/filters/notchfilter.h"
 #include "dsp/montage.h"
 #include "dsp/montagechannel.h"
 
 #include <QJsonArray>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 AmplifierChannel* channel(int index, const QString& name, ChannelType type = ChannelTypes::EEG)
@@ -185,16 +189,65 @@ void TestMontage::sampleFrequencyAndFilters()
 {
     Montage m({channel(1, "a"), channel(2, "b")});
     m[0]->setLPF(30.0f);
+    m[1]->setLPF(40.0f);
     m[1]->setHPF(1.0f);
     m[1]->setBSF(50.0f);
     m.setCurrentSampleFreq(250.0f);
     QCOMPARE(m.getCurrentSampleFreq(), 250.0f);
     QCOMPARE(m[1]->getSamplingFrequency(), 250.0f);
+    QCOMPARE(m.channelFilters(0)->size(), 0); // nothing before createChannelFilterList
     m.createChannelFilterList();
-    QCOMPARE(m[0]->filters().size(), 1);
-    QCOMPARE(m[1]->filters().size(), 2);
-    m.removeChannelFilterList();
-    QVERIFY(m[0]->filters().isEmpty());
+    QCOMPARE(m.channelFilters(0)->size(), 1);
+    QCOMPARE(m.channelFilters(1)->size(), 3);
+
+    // A channel's chain: low-pass, high-pass, then a 3 Hz wide notch, fourth order, at the
+    // channel's rate. The oracle runs those filters by hand.
+    ButterworthFilter lp(AbstractFilter::LowPass, 4, 250.0f, 40.0f, 40.0f);
+    ButterworthFilter hp(AbstractFilter::HighPass, 4, 250.0f, 1.0f, 1.0f);
+    NotchFilter notch(250.0f, 50.0f, 3.0f);
+    QVector<float> x(250 * 4);
+    for (int i = 0; i < x.size(); ++i)
+        x[i] = float(std::sin(2 * M_PI * 50 * i / 250.0) + 20 * std::sin(2 * M_PI * 10 * i / 250.0) + 100.0);
+    QVector<float> expected = x;
+    lp.Process(&expected, -1);
+    hp.Process(&expected, -1);
+    notch.Process(&expected, -1);
+    QVector<float> y = x;
+    m.applyChannelFilters(1, y.data(), 100); // in two uneven blocks
+    m.applyChannelFilters(1, y.data() + 100, y.size() - 100);
+    QCOMPARE(y, expected);
+
+    // Building again keeps the running chains (and their state); so do changes to the list.
+    const AbstractFilter* first = m.channelFilters(1)->filter(0);
+    m.createChannelFilterList();
+    QCOMPARE(m.channelFilters(1)->filter(0), first);
+    AmplifierChannel* added = channel(9, "new");
+    m.insert(0, added);
+    QCOMPARE(m.channelFilters(2)->filter(0), first);
+    QVERIFY(m.channelFilters(0)->isEmpty());
+    AmplifierChannel* now = m.erase(0); // the entry goes, the channel stays ours
+    QCOMPARE(now, m[0]);
+    delete added;
+    QVERIFY(!m.erase(-1));
+    QCOMPARE(m.size(), 2);
+    QCOMPARE(m.channelFilters(1)->filter(0), first);
+    m.removeChannel(0);
+    QCOMPARE(m.channelFilters(0)->filter(0), first);
+    QVERIFY(!m.channelFilters(1));
+    QVERIFY(!m.channelFilters(-1));
+    m.applyChannelFilters(5, y.data(), y.size()); // out of range: nothing
+    m.resize(3);
+    QCOMPARE(m.channelFilters(0)->filter(0), first);
+    QVERIFY(m.channelFilters(2)->isEmpty());
+
+    // Copies get the values and no running filters; moves take the filters along.
+    Montage copy(m);
+    QVERIFY(copy.channelFilters(0)->isEmpty());
+    Montage moved(std::move(m));
+    QCOMPARE(moved.channelFilters(0)->filter(0), first);
+
+    moved.removeChannelFilterList();
+    QVERIFY(moved.channelFilters(0)->isEmpty());
 }
 
 void TestMontage::montageChannelRecord()

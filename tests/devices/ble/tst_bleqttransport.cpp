@@ -74,7 +74,9 @@ void TstBleQtTransport::controllerFailsCleanly()
     QTRY_VERIFY_WITH_TIMEOUT(device.connectionState() == ConnectionStates::NOT_CONNECTED, 20000);
     QCOMPARE(disconnected.count(), 1);
     QVERIFY(!device.start(250)); // deferred: the service never appears
-    QVERIFY(device.stop());
+    device.stop();
+    QCOMPARE(device.connectionState(), ConnectionStates::NOT_CONNECTED);
+    QCOMPARE(disconnected.count(), 1); // stopping a device that never connected announces nothing new
     device.close();
     device.open(); // a closed device stays closed
     QCOMPARE(device.connectionState(), ConnectionStates::NOT_CONNECTED);

@@ -1,6 +1,7 @@
-// Custom algorithms: channel resolution, band shares and modes, formula substitution and
-// evaluation, the formula guard, the JSON factory and the default set.
+// Custom algorithms: channel resolution (per algorithm set), band shares and modes, formula
+// substitution and evaluation, the formula guard, the JSON factory and the default set.
 #include "dsp/analysis/customalgorithmhelper.h"
+#include "dsp/analysis/customalgorithmset.h"
 #include "dsp/analysis/custommathalgorithm.h"
 #include "dsp/analysis/customrhythmalgorithm.h"
 #include "dsp/analysis/formulavalidator.h"
@@ -34,6 +35,16 @@ double share(const QVector<float>& s, int first, int last)
     return band * 100.0 / total;
 }
 
+// A band-share algorithm resolved against the test montage.
+std::unique_ptr<CustomRhythmAlgorithm> rhythm(const QString& channels, int mode, double low = 8,
+                                              double high = 12)
+{
+    auto a = std::make_unique<CustomRhythmAlgorithm>(QStringLiteral("x"), QStringLiteral("#F00"), low, high,
+                                                     channels, mode);
+    a->setDeviceChannels(kChannels);
+    return a;
+}
+
 double evaluate(CustomMathAlgorithm& a)
 {
     QVector<QVector<float>> none;
@@ -46,9 +57,9 @@ class TestCustomAlgorithms : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { CustomBCIAlgorithm::setDeviceChannels(kChannels); }
     void channelResolution_data();
     void channelResolution();
+    void montagePerAlgorithmSet();
     void bandEdgesAreInclusive();
     void combinationModes_data();
     void combinationModes();
@@ -56,6 +67,8 @@ private slots:
     void dataTypeGate();
     void substitution_data();
     void substitution();
+    void substitutionWholeNames_data();
+    void substitutionWholeNames();
     void clamping();
     void acceptedFormulas_data();
     void acceptedFormulas();
@@ -82,19 +95,64 @@ void TestCustomAlgorithms::channelResolution()
     QFETCH(QString, text);
     QFETCH(QList<int>, indexes);
     CustomRhythmAlgorithm a(QStringLiteral("x"), QStringLiteral("#F00"), 8, 12, text, 2);
+    a.setDeviceChannels(kChannels);
     QCOMPARE(a.channelIndexes(), indexes);
     // A montage change re-resolves names.
-    CustomBCIAlgorithm::setDeviceChannels({"T4", "T3"});
-    a.updateChannelInfo();
+    a.setDeviceChannels({"T4", "T3"});
     if (text == QLatin1String("T3,T4"))
         QCOMPARE(a.channelIndexes(), (QList<int>{1, 0}));
-    CustomBCIAlgorithm::setDeviceChannels(kChannels);
+}
+
+// Regression: the montage names were one list for the whole class, so with two engines every
+// algorithm resolved its channels against whichever montage was set last.
+void TestCustomAlgorithms::montagePerAlgorithmSet()
+{
+    CustomAlgorithmSet first;
+    CustomAlgorithmSet second;
+    first.setDeviceChannels(kChannels);
+    first.add(CustomAlgorithmHelper::createDefaultAlgorithms());
+    second.add(CustomAlgorithmHelper::createDefaultAlgorithms()); // added before its montage is known
+    second.setDeviceChannels({"T4", "Cz", "T3", "F4", "F3"});
+    auto indexes = [](const CustomAlgorithmSet& set, const char* name) {
+        return qobject_cast<CustomRhythmAlgorithm*>(set.find(QString::fromLatin1(name)))->channelIndexes();
+    };
+    QCOMPARE(indexes(first, "theta1"), (QList<int>{4, 5}));
+    QCOMPARE(indexes(second, "theta1"), (QList<int>{2, 0}));
+    QCOMPARE(indexes(first, "beta1"), (QList<int>{2, 3, 0, 1}));
+    QCOMPARE(indexes(second, "beta1"), (QList<int>{4, 3})); // no Fp1, Fp2 in that montage
+
+    // The same spectra give each engine the value of its own channels: the 13-18 Hz band is
+    // strong only in channel 2 (T3 of the second montage, F3 of the first).
+    QVector<QVector<float>> spectra;
+    for (int c = 0; c < 6; ++c)
+        spectra.append(spectrumWith(129, 26, 36, c == 2 ? 9.0f : 1.0f)); // 0.5 Hz bins
+    const double strong = share(spectra[2], 26, 36);
+    const double weak = share(spectra[0], 26, 36);
+    QVERIFY(std::abs(first.find("theta1")->processSpectrumData(spectra, 0.5f) - weak) < 1e-9);
+    QVERIFY(std::abs(second.find("theta1")->processSpectrumData(spectra, 0.5f) - (strong + weak) / 2) < 1e-9);
+
+    // A montage change of one engine leaves the other's algorithms alone, new ones included.
+    first.setDeviceChannels({"T3", "T4"});
+    first.add(rhythm(QStringLiteral("T4"), 2)); // resolved against the test montage, then the set's
+    QCOMPARE(qobject_cast<CustomRhythmAlgorithm*>(first.at(first.size() - 1))->channelIndexes(),
+             QList<int>{1});
+    QCOMPARE(indexes(first, "theta1"), (QList<int>{0, 1}));
+    QCOMPARE(indexes(second, "theta1"), (QList<int>{2, 0}));
+
+    QVERIFY(first.remove(QStringLiteral("theta1")));
+    QVERIFY(!first.find(QStringLiteral("theta1")));
+    QVERIFY(!first.remove(QStringLiteral("theta1")));
+    QCOMPARE(first.size(), 5);
+    first.clear();
+    QCOMPARE(first.size(), 0);
+    QCOMPARE(second.size(), 5);
 }
 
 void TestCustomAlgorithms::bandEdgesAreInclusive()
 {
     // 0.5 Hz bins: 8.0 Hz is bin 16, 12.0 Hz is bin 24; both count.
-    CustomRhythmAlgorithm a(QStringLiteral("x"), QStringLiteral("#F00"), 8, 12, QStringLiteral("0"), 2);
+    const auto owned = rhythm(QStringLiteral("0"), 2);
+    CustomRhythmAlgorithm& a = *owned;
     QVector<QVector<float>> spectra{spectrumWith(65, 16, 24, 5.0f)};
     QCOMPARE(a.processSpectrumData(spectra, 0.5f), share(spectra[0], 16, 24));
     // Only the edge bins raised: still in.
@@ -120,8 +178,8 @@ void TestCustomAlgorithms::combinationModes()
     QFETCH(int, mode);
     QFETCH(int, pick);
     // Channels 0, 2, 3 and an index without a spectrum (9); channel 3 has a zero total.
-    CustomRhythmAlgorithm a(QStringLiteral("x"), QStringLiteral("#F00"), 8, 12, QStringLiteral("Fp1,F3,F4,9"),
-                            mode);
+    const auto owned = rhythm(QStringLiteral("Fp1,F3,F4,9"), mode);
+    CustomRhythmAlgorithm& a = *owned;
     QVector<QVector<float>> spectra{spectrumWith(65, 16, 24, 5.0f), spectrumWith(65, 16, 24, 50.0f),
                                     spectrumWith(65, 16, 24, 2.0f), QVector<float>(65, 0.0f)};
     const double v0 = share(spectra[0], 16, 24);
@@ -140,8 +198,8 @@ void TestCustomAlgorithms::emptyChannelTextUsesEveryChannel()
     QVector<QVector<float>> spectra{spectrumWith(65, 16, 24, 2.0f), spectrumWith(65, 16, 24, 9.0f)};
     QCOMPARE(a.processSpectrumData(spectra, 0.5f), share(spectra[1], 16, 24));
     // Names that resolve to nothing behave the same.
-    CustomRhythmAlgorithm b(QStringLiteral("y"), QStringLiteral("#F00"), 8, 12, QStringLiteral("Cz"), 0);
-    QCOMPARE(b.processSpectrumData(spectra, 0.5f), share(spectra[1], 16, 24));
+    const auto b = rhythm(QStringLiteral("Cz"), 0);
+    QCOMPARE(b->processSpectrumData(spectra, 0.5f), share(spectra[1], 16, 24));
 }
 
 void TestCustomAlgorithms::dataTypeGate()
@@ -161,15 +219,15 @@ void TestCustomAlgorithms::substitution_data()
     QTest::addColumn<QString>("substituted");
     QTest::addColumn<double>("result");
     QTest::newRow("attention") << "100*beta1/theta1"
-                               << "100*20/40" << 50.0;
-    QTest::newRow("longer name first") << "smr1 + smr"
-                                       << "0.125 + 3" << 3.125;
+                               << "100*(20)/(40)" << 50.0;
+    QTest::newRow("names sharing a prefix") << "smr1 + smr"
+                                            << "(0.125) + (3)" << 3.125;
     QTest::newRow("case ignored") << "SMR1*8"
-                                  << "0.125*8" << 1.0;
+                                  << "(0.125)*8" << 1.0;
     QTest::newRow("six digits, exponent") << "tiny*1e7"
-                                          << "1.23457e-07*1e7" << 1.23457;
+                                          << "(1.23457e-07)*1e7" << 1.23457;
     QTest::newRow("negative value") << "10*neg"
-                                    << "10*-2.5" << -25.0;
+                                    << "10*(-2.5)" << -25.0;
 }
 
 void TestCustomAlgorithms::substitution()
@@ -187,6 +245,47 @@ void TestCustomAlgorithms::substitution()
     QCOMPARE(a.substitutedFormula(), substituted);
     QVERIFY(std::abs(evaluate(a) - result) < 1e-9 * std::max(1.0, std::abs(result)));
     QVERIFY(a.lastError().isEmpty());
+}
+
+// Regression: values were pasted without parentheses into every occurrence of a name, also inside
+// other names, Math members and number literals, which gave refused formulas (0) or wrong values.
+void TestCustomAlgorithms::substitutionWholeNames_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<double>("result");
+    QTest::newRow("minus a negative value") << "a-b" << QVariantMap{{"a", 3.0}, {"b", -5.0}} << 8.0;
+    QTest::newRow("negated negative value") << "-a" << QVariantMap{{"a", -5.0}} << 5.0;
+    QTest::newRow("name inside another name")
+        << "beta1 + eta1" << QVariantMap{{"beta1", 20.0}, {"eta1", 5.0}} << 25.0;
+    QTest::newRow("name inside Math") << "Math.pow(a, 2)" << QVariantMap{{"a", 1.5}} << 2.25;
+    QTest::newRow("Math member named like a variable")
+        << "Math.max(max, 2) + Math . PI * pi" << QVariantMap{{"max", 7.0}, {"pi", 0.0}} << 7.0;
+    QTest::newRow("exponent of a number literal")
+        << "1e3 + e3 + .5e1" << QVariantMap{{"e3", 2.0}, {"e1", 9.0}} << 1007.0;
+    QTest::newRow("names with digits, underscore and $")
+        << "x_1 * $y + x_10" << QVariantMap{{"x_1", 2.0}, {"$y", 3.0}, {"x_10", -1.0}} << 5.0;
+    QTest::newRow("names differing in case: first in descending order wins")
+        << "Smr" << QVariantMap{{"SMR", 1.0}, {"smr", 2.0}} << 2.0;
+    QTest::newRow("non-ASCII name") << QString::fromUtf8("2*\u0430\u043b\u044c\u0444\u0430")
+                                    << QVariantMap{{QString::fromUtf8("\u0410\u043b\u044c\u0444\u0430"),
+                                                    -4.0}}
+                                    << -8.0;
+}
+
+void TestCustomAlgorithms::substitutionWholeNames()
+{
+    QFETCH(QString, formula);
+    QFETCH(QVariantMap, values);
+    QFETCH(double, result);
+    QMap<QString, double> map;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        map.insert(it.key(), it.value().toDouble());
+    CustomMathAlgorithm a(QStringLiteral("f"), QStringLiteral("#F00"), formula);
+    a.setVariableValues(map);
+    QVERIFY2(std::abs(evaluate(a) - result) < 1e-12,
+             qPrintable(a.substitutedFormula() + QStringLiteral(" -> ") + a.lastError()));
+    QVERIFY2(a.lastError().isEmpty(), qPrintable(a.lastError()));
 }
 
 void TestCustomAlgorithms::clamping()
@@ -346,6 +445,7 @@ void TestCustomAlgorithms::factory()
     QCOMPARE(a != nullptr, made);
     if (!a)
         return;
+    a->setDeviceChannels(kChannels);
     QCOMPARE(a->name(), QStringLiteral("smr2"));
     QCOMPARE(a->color(), QStringLiteral("#0F0"));
     QCOMPARE(a->lowFrequency(), 12.0);
@@ -359,6 +459,8 @@ void TestCustomAlgorithms::defaultSet()
 {
     auto list = CustomAlgorithmHelper::createDefaultAlgorithms();
     QCOMPARE(list.size(), size_t(5));
+    for (const auto& a : list)
+        a->setDeviceChannels(kChannels);
     const QStringList names{"smr1", "beta1", "theta1", "attention", "smr"};
     const QStringList colours{"#FFF", "#FFF", "#FFF", "#811fe3", "#d2810d"};
     for (int i = 0; i < 5; ++i) {

@@ -4,12 +4,14 @@
 #include "dsp/filters/datafiltertool.h"
 #include "dsp/filters/iirfilter.h"
 #include "dsp/filters/notchfilter.h"
+#include "referencefilters.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -60,6 +62,29 @@ double sineGain(AbstractFilter& filter, double f, double fs, double seconds = 20
     return peak;
 }
 
+// An EEG-like test signal of about 17 uV rms riding on a large electrode offset.
+QVector<float> offsetEeg(double offsetUv, double fs, double seconds)
+{
+    QRandomGenerator rng(77);
+    QVector<float> x(int(seconds * fs));
+    for (int i = 0; i < x.size(); ++i) {
+        const double t = i / fs;
+        const double eeg = 20.0 * std::sin(2.0 * kPi * 10.0 * t) +
+                           10.0 * std::sin(2.0 * kPi * 3.3 * t + 1.0) +
+                           5.0 * (rng.generateDouble() * 2.0 - 1.0);
+        x[i] = float(offsetUv + eeg);
+    }
+    return x;
+}
+
+double rmsDifference(const QVector<float>& ours, const std::vector<double>& reference)
+{
+    double sum = 0.0;
+    for (int i = 0; i < ours.size(); ++i)
+        sum += (double(ours[i]) - reference[size_t(i)]) * (double(ours[i]) - reference[size_t(i)]);
+    return std::sqrt(sum / ours.size());
+}
+
 QVector<float> noise(int n, quint32 seed, float amplitude = 100.0f)
 {
     QRandomGenerator rng(seed);
@@ -92,6 +117,8 @@ private slots:
     void blockPathEqualsSamplePath();
     void resetClearsState();
     void dataFilterTool();
+    void accurateUnderElectrodeOffset_data();
+    void accurateUnderElectrodeOffset();
 };
 
 void TestFilters::butterworthMagnitude_data()
@@ -463,6 +490,46 @@ void TestFilters::dataFilterTool()
     const QVector<float> copy = input;
     QCOMPARE(DataFilterTool::process(input, 250.0, 30.0f, 1.0f, 50.0f), expected);
     QCOMPARE(input, copy);
+}
+
+void TestFilters::accurateUnderElectrodeOffset_data()
+{
+    QTest::addColumn<double>("fs");
+    QTest::addColumn<double>("cutoff");
+    QTest::addColumn<double>("offset");
+    // Every offered high-pass at every device rate, with dry-electrode offsets of either sign.
+    for (double fs : {125.0, 250.0, 500.0, 1000.0})
+        for (double fc : {0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0})
+            for (double offset : {300000.0, -300000.0, 100000.0})
+                QTest::addRow("HP %g Hz at %g Hz, offset %g mV", fc, fs, offset / 1000.0)
+                    << fs << fc << offset;
+}
+
+// Regression: with single-precision sections a 0.5 Hz high-pass at 1000 Hz turned a 100 mV
+// electrode offset into an error of about 10 uV rms on a 17 uV EEG.
+void TestFilters::accurateUnderElectrodeOffset()
+{
+    QFETCH(double, fs);
+    QFETCH(double, cutoff);
+    QFETCH(double, offset);
+    const QVector<float> input = offsetEeg(offset, fs, 30.0);
+
+    std::vector<reference::Biquad> ref = reference::butterworth(true, 4, cutoff, fs);
+    std::vector<double> expected(size_t(input.size()));
+    for (int i = 0; i < input.size(); ++i)
+        expected[size_t(i)] = reference::run(ref, input[i]);
+    ButterworthFilter block(AbstractFilter::HighPass, 4, float(fs), float(cutoff), float(cutoff));
+    ButterworthFilter single(AbstractFilter::HighPass, 4, float(fs), float(cutoff), float(cutoff));
+    QVector<float> y = input;
+    block.Process(&y, -1);
+    QVector<float> z = input;
+    for (float& v : z)
+        v = single.InternalProcess(v);
+
+    const double error = rmsDifference(y, expected);
+    QVERIFY2(error < 0.1,
+             qPrintable(QStringLiteral("%1 uV rms from the double-precision design").arg(error)));
+    QCOMPARE(rmsDifference(z, expected), error);
 }
 
 QTEST_GUILESS_MAIN(TestFilters)

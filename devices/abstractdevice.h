@@ -66,6 +66,11 @@ signals:
     void connectionStateChanged();
     void wrongDataRate();
     void accelerometerData(float x, float y, float z);
+    // A run of notification packets that never arrived; count is the number of packets missing
+    // from the run, not 1 per run. Emitted by the Bluetooth devices whose packets carry a
+    // counter, before the first block that follows the gap. Declared last so that the indices
+    // of the signals above stay as they are.
+    void packetsLost(int count);
 
 protected:
     void setConnected(bool connected);

@@ -19,6 +19,13 @@ for fuzzer in "$build"/bin/fuzz_*; do
   case "$name" in *"$filter"*) ;; *) continue ;; esac
   corpus="$here/fuzz-corpus/$name"
   mkdir -p "$corpus"
+  # The committed seeds (valid files, packets, settings and formulas) are read as a second corpus
+  # folder: libFuzzer starts from them but writes new inputs only to the first.
+  seeds=()
+  cmakelists="$(grep -l "talvimark_add_fuzzer($name " "$here"/fuzz/*/CMakeLists.txt || true)"
+  if [ -n "$cmakelists" ] && [ -d "$(dirname "$cmakelists")/seeds" ]; then
+    seeds=("$(dirname "$cmakelists")/seeds")
+  fi
   echo "== $name ($seconds s)"
-  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 5
+  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 5
 done

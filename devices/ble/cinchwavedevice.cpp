@@ -11,6 +11,8 @@
 
 #include <QDebug>
 
+#include <limits>
+
 const QStringList CinchwaveDevice::CW_ChanNames1 = {"ECG"};
 const QStringList CinchwaveDevice::CW_ChanNames16 = {"Fp1", "Fp2", "F3", "F4", "C3", "C4", "P3", "P4",
                                                      "O1",  "O2",  "T7", "T8", "Fz", "Cz", "Pz", "Aux"};
@@ -272,6 +274,8 @@ bool CinchwaveDevice::start(int samplingRate)
             writeSettings(code, channelCount() == 1);
         m_controlService->readCharacteristic(m_calibration);
     }
+    m_emgGaps.reset();
+    m_emgGaps.setPacketsPerSecond(double(m_samplingRate) / CinchwaveSensorParser::EmgSamples);
     // The watchdog resets the rate counter and starts the grace period for the first block.
     watchConnection();
     return true;
@@ -361,8 +365,16 @@ void CinchwaveDevice::onCharacteristicChanged(const BleCharacteristic& character
     if (!m_streaming)
         return;
     if (characteristic.uuid() == sampleUuid()) {
+        int packetCounter = -1;
         const QVector<QVector<float>> block =
-            m_emg ? CinchwaveSensorParser::parseEmg(value) : m_decoder.decode(value);
+            m_emg ? CinchwaveSensorParser::parseEmg(value, &packetCounter) : m_decoder.decode(value);
+        if (packetCounter >= 0) {
+            const qint64 missing = m_emgGaps.add(quint32(packetCounter), m_time->now());
+            if (missing > 0) {
+                qDebug().noquote() << name() + " lost " + QString::number(missing) + " packets";
+                emit packetsLost(int(qMin<qint64>(missing, std::numeric_limits<int>::max())));
+            }
+        }
         if (!block.isEmpty())
             emitSample(block);
         else
@@ -383,7 +395,9 @@ void CinchwaveDevice::onCharacteristicRead(const BleCharacteristic& characterist
     } else if (characteristic.uuid() == calibrationUuid() && !m_emg) {
         const auto calibration = CinchwaveCalibration::parse(value, channelCount());
         if (!calibration) {
-            qDebug() << name() << "calibration record rejected, size" << value.size();
+            qDebug() << name()
+                     << "calibration record rejected (too short, or gains not finite as floats), size"
+                     << value.size();
             return;
         }
         m_decoder.setCalibration(*calibration);

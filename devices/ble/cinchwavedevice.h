@@ -3,6 +3,7 @@
 #include "devices/ble/abstractbledevice.h"
 #include "devices/ble/protocol/cinchwavekeys.h"
 #include "devices/ble/protocol/cinchwavepacketdecoder.h"
+#include "devices/ble/protocol/packetgapcounter.h"
 #include "devices/devicecapability.h"
 
 #include <QList>
@@ -97,5 +98,8 @@ private:
     bool m_calibrated = false;
     BleTimer* m_impedanceTimer = nullptr;
     CinchwavePacketDecoder m_decoder;
+    // The EMG sensor numbers its sample packets (16 bits); the EEG models' packets carry no
+    // counter, so their losses cannot be seen.
+    PacketGapCounter m_emgGaps{16};
     QVector<double> m_factors; // D / E[i] * 100 of the last calibration record
 };

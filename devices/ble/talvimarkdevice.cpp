@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <limits>
+
 const QStringList TalvimarkDevice::TM_ChanNames1 = {"O1"};
 const QStringList TalvimarkDevice::TM_ChanNames2 = {"O1", "O2"};
 const QStringList TalvimarkDevice::TM_ChanNames4 = {"O1", "Fp1", "Fp2", "O2"};
@@ -164,11 +166,30 @@ void TalvimarkDevice::onCharacteristicChanged(const BleCharacteristic& character
         m_grabber = std::make_unique<TalvimarkDataGrabber>(
             channelCount(), isSupportFrameFormat6x3() ? TalvimarkFrameFormat18 : TalvimarkFrameFormat0);
         m_grabber->setName(name());
+        m_gaps.reset();
+        m_gaps.setPacketsPerSecond(packetsPerSecond());
+    }
+    // Byte 0 counts packets; a jump in it is a run of packets that never arrived, reported
+    // before the block that follows the gap.
+    if (value.size() == TalvimarkDataGrabber::PacketSize) {
+        const qint64 missing = m_gaps.add(quint8(value[0]), m_time->now());
+        if (missing > 0) {
+            qDebug().noquote() << name() + " lost " + QString::number(missing) + " packets";
+            emit packetsLost(int(qMin<qint64>(missing, std::numeric_limits<int>::max())));
+        }
     }
     const QVector<QVector<float>> block = m_grabber->addData(value);
     counter()->setLostPackets(m_grabber->lostPackets());
     if (!block.isEmpty() && !block.first().isEmpty())
         emitSample(block);
+}
+
+double TalvimarkDevice::packetsPerSecond() const
+{
+    if (isSupportFrameFormat6x3())
+        return m_samplingRate; // one sample per packet
+    const int perFrame = TalvimarkDataGrabber::samplesPerFrame(m_channelCount);
+    return perFrame > 0 ? double(m_samplingRate) * 4.0 / perFrame : 0.0;
 }
 
 void TalvimarkDevice::onCharacteristicWritten(const BleCharacteristic& characteristic, const QByteArray&)

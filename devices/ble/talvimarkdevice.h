@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/ble/abstractbledevice.h"
+#include "devices/ble/protocol/packetgapcounter.h"
 #include "devices/ble/protocol/talvimarkdatagrabber.h"
 #include "devices/devicecapability.h"
 
@@ -58,12 +59,15 @@ private:
     void onCharacteristicChanged(const BleCharacteristic& characteristic, const QByteArray& value);
     void onCharacteristicWritten(const BleCharacteristic& characteristic, const QByteArray& value);
     bool isReady() const;
+    // Notification packets per second at the current rate, channel count and frame format.
+    double packetsPerSecond() const;
 
     BleService* m_service = nullptr;
     BleCharacteristic m_control;
     BleCharacteristic m_data;
     BleDescriptor m_dataConfig;
     std::unique_ptr<TalvimarkDataGrabber> m_grabber;
+    PacketGapCounter m_gaps; // packets missing from the stream, reported by packetsLost
     int m_badRateCount = 0;
     int m_watchTicks = 0;
     bool m_watchEnded = false;

@@ -5,9 +5,28 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 constexpr double VoltsPerCount = 1.7881394498431353e-8;
+
+// The largest |value - offset| a notification can decode to: a full 24-bit value in its first
+// set, up to three 16-bit deltas added in the later ones, less an offset of up to 4 x 32768.
+constexpr double MaxCountSpan = 8388608.0 + 3 * 32768.0 + 4 * 32768.0;
+
+bool finiteInFloat(double x)
+{
+    return std::isfinite(x) && std::fabs(x) <= double(std::numeric_limits<float>::max());
+}
+
+// Samples are floats: a gain that is finite as a double may still turn them into infinity (an
+// absurd reference voltage such as 3e38 does). Twice the span, because the 21-channel cap
+// subtracts one calibrated sample from another.
+bool usableCalibration(double gain, double offset)
+{
+    return finiteInFloat(gain) && finiteInFloat(offset) &&
+           finiteInFloat(2.0 * MaxCountSpan * CinchwavePacketDecoder::CountsToMicrovolts * gain);
+}
 
 struct Layout
 {
@@ -50,7 +69,7 @@ std::optional<CinchwaveCalibration> CinchwaveCalibration::parse(const QByteArray
         const int ai = CinchwavePacketDecoder::read3BytesToInt(b, record.size(), aAt + 3 * i);
         const double span = double(ai) - 4.0 * bi;
         const double gain = double(v) / VoltsPerCount / span;
-        if (!std::isfinite(gain))
+        if (!usableCalibration(gain, 4.0 * bi))
             return std::nullopt;
         cal.offset[i] = 4.0 * bi;
         cal.gain[i] = gain;

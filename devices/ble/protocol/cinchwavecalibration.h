@@ -10,8 +10,10 @@
 // The record holds a reference voltage, and per channel a baseline B, a full-scale reading A and
 // a divisor E. offset = 4 B, gain = V / 1.7881394498431353e-8 / (A - 4 B). Records of the 16-channel
 // layout (16- and one-channel models) and of the 21-channel layout differ in where the last fields
-// lie. A record that is too short or would give a non-finite gain is refused as a whole: applying
-// part of a corrupt record would scale some channels wrongly without anyone noticing.
+// lie. A record that is too short, or whose gain or offset is not finite in single precision or
+// could turn a decodable sample into a float infinity (an absurd reference voltage), is refused as
+// a whole: applying part of a corrupt record would scale some channels wrongly without anyone
+// noticing, and one infinite sample would poison every filter after it.
 class CinchwaveCalibration
 {
 public:

@@ -51,6 +51,7 @@ private slots:
     void malformedCalibrationIgnored();
     void impedanceModeAndBack();
     void emgSensor();
+    void emgLostPackets();
     void ledBlinkSchedule();
     void stopAndWatchdog();
     void discoveryToStreaming();
@@ -303,6 +304,29 @@ void TstBleBelt::emgSensor()
     rig.device->measureImpedance(true);
     rig.settle();
     QVERIFY(rig.device->isStreaming());
+}
+
+void TstBleBelt::emgLostPackets()
+{
+    // The sensor numbers its sample packets; runs dropped on the way are reported packet for
+    // packet. The EEG models' packets carry no counter (nothing to report there).
+    Rig rig(QStringLiteral("QELMOR-1"), SimBelt::EmgSensor);
+    rig.belt->setManualStreaming(true);
+    QSignalSpy lost(rig.device.get(), &AbstractDevice::packetsLost);
+    QSignalSpy data(rig.device.get(), &AbstractDevice::dataReady);
+    rig.openAndStart(1000);
+    const QVector<int> runs{1, 5, 40, 1000};
+    rig.belt->sendPackets(3);
+    for (int run : runs) {
+        rig.belt->dropNotifications(run);
+        rig.belt->sendPackets(run + 2);
+    }
+    rig.settle();
+    QVector<int> reported;
+    for (const QList<QVariant>& args : lost)
+        reported << args.at(0).toInt();
+    QCOMPARE(reported, runs);
+    QCOMPARE(data.count(), 3 + 2 * runs.size());
 }
 
 void TstBleBelt::ledBlinkSchedule()

@@ -38,6 +38,8 @@ private slots:
     void samplesFlow_data();
     void samplesFlow();
     void lostPacketsCounted();
+    void packetsLostCountsMissingPackets_data();
+    void packetsLostCountsMissingPackets();
     void batteryReads();
     void watchdog_data();
     void watchdog();
@@ -144,6 +146,7 @@ void TstBleHeadset::samplesFlow()
     rig.headset->setSignal([](int c, qint64 n) { return 100.0 * c - 3.5 * double(n % 97) + 0.01 * n; });
     QSignalSpy data(rig.device.get(), &AbstractDevice::dataReady);
     QSignalSpy connected(rig.device.get(), &AbstractDevice::connected);
+    QSignalSpy lost(rig.device.get(), &AbstractDevice::packetsLost);
     rig.openAndStart(250);
     rig.time.advance(2000);
     QCOMPARE(connected.count(), 1);
@@ -162,6 +165,7 @@ void TstBleHeadset::samplesFlow()
             QVERIFY2(std::fabs(all[c][n] - rig.headset->signal(c, n + skipped)) < 0.03,
                      qPrintable(QStringLiteral("channel %1 sample %2: %3").arg(c).arg(n).arg(all[c][n])));
     QCOMPARE(rig.device->counter()->lostPackets(), 0);
+    QCOMPARE(lost.count(), 0);
     QCOMPARE(rig.device->counter()->totalSamples(), qint64(all[0].size()));
 }
 
@@ -195,6 +199,50 @@ void TstBleHeadset::lostPacketsCounted()
     const int count = data.count();
     rig.time.advance(200);
     QVERIFY(data.count() > count);
+}
+
+void TstBleHeadset::packetsLostCountsMissingPackets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("packetsPerSecond");
+    QTest::addColumn<QVector<int>>("runs"); // packets dropped, one run after another
+    // Four packets carry 3 samples of 8 channels: 333 packets per second at 250 Hz.
+    QTest::newRow("8 ch, one packet, one frame, 63 frames")
+        << "Talvimark-8" << 8 << 250 << 1000.0 / 3 << QVector<int>{1, 4, 252};
+    // 255 missing brings the counter back to where it was (a step of 0, not a repeat). A run of
+    // exactly 256 is the one the counter cannot show at all.
+    QTest::newRow("8 ch, runs beyond a counter wrap")
+        << "Talvimark-8" << 8 << 1000 << 4000.0 / 3 << QVector<int>{255, 300, 700};
+    QTest::newRow("1 ch at 1000 Hz, 24 samples per frame")
+        << "Ardelbrimo-1" << 1 << 1000 << 1000.0 / 6 << QVector<int>{3, 64, 257};
+    QTest::newRow("6x3 format, one sample per packet")
+        << "Talvimark-6G" << 6 << 250 << 250.0 << QVector<int>{1, 2, 255, 520};
+}
+
+void TstBleHeadset::packetsLostCountsMissingPackets()
+{
+    QFETCH(QString, name);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(double, packetsPerSecond);
+    QFETCH(QVector<int>, runs);
+    Rig rig(name, channels, name.endsWith("6G"));
+    QSignalSpy lost(rig.device.get(), &AbstractDevice::packetsLost);
+    QSignalSpy data(rig.device.get(), &AbstractDevice::dataReady);
+    rig.openAndStart(rate);
+    rig.time.advance(300);
+    QVERIFY(data.count() > 0);
+    for (int run : runs) {
+        rig.headset->dropNotifications(run);
+        rig.time.advance(int(run * 1000.0 / packetsPerSecond) + 200);
+        QCOMPARE(rig.device->connectionState(), ConnectionStates::CONNECTED);
+    }
+    QVector<int> reported;
+    for (const QList<QVariant>& args : lost)
+        reported << args.at(0).toInt();
+    QCOMPARE(reported, runs);
 }
 
 void TstBleHeadset::batteryReads()

@@ -2,6 +2,7 @@
 #include "devices/ble/protocol/cinchwavecalibration.h"
 #include "devices/ble/protocol/cinchwavepacketdecoder.h"
 #include "devices/ble/protocol/cinchwavesensorparser.h"
+#include "devices/ble/protocol/packetgapcounter.h"
 #include "devices/ble/protocol/talvimarkdatagrabber.h"
 
 #include <QtTest>
@@ -65,6 +66,8 @@ private slots:
     void headsetWholeFrameLost();
     void headsetFormat18Gaps();
     void headsetWrongLengthIgnored();
+    void packetGapCounter_data();
+    void packetGapCounter();
 
     void read3BytesToInt();
     void beltCodedSets();
@@ -72,6 +75,8 @@ private slots:
     void beltCalibrationApplied_data();
     void beltCalibrationApplied();
     void beltCalibrationRejected();
+    void beltCalibrationAbsurdVoltage_data();
+    void beltCalibrationAbsurdVoltage();
     void beltA1Rereferencing();
     void beltOneChannelModel();
 
@@ -231,6 +236,66 @@ void TstBleProtocol::headsetWrongLengthIgnored()
     grabber.addData(frame[2]);
     QCOMPARE(grabber.addData(frame[3]).size(), 8);
     QCOMPARE(grabber.lostPackets(), 0);
+}
+
+void TstBleProtocol::packetGapCounter_data()
+{
+    // At 1000 packets per second one packet is due per millisecond, so times in ms are packet
+    // numbers: the oracle of how many wraps of the counter a gap spans.
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<double>("packetsPerSecond");
+    QTest::addColumn<QVector<int>>("counters");
+    QTest::addColumn<QVector<int>>("times");
+    QTest::addColumn<QVector<int>>("missing");
+    QTest::newRow("consecutive across the wrap") << 8 << 1000.0 << QVector<int>{254, 255, 0, 1}
+                                                 << QVector<int>{0, 1, 2, 3} << QVector<int>{0, 0, 0, 0};
+    QTest::newRow("one packet missing")
+        << 8 << 1000.0 << QVector<int>{10, 12, 13} << QVector<int>{0, 2, 3} << QVector<int>{0, 1, 0};
+    QTest::newRow("gap across the wrap")
+        << 8 << 1000.0 << QVector<int>{250, 3} << QVector<int>{0, 9} << QVector<int>{0, 8};
+    // Frames end at counter 3, the next one arriving starts at 0: 63 frames of 4 packets went.
+    QTest::newRow("63 whole frames") << 8 << 1000.0 << QVector<int>{3, 0} << QVector<int>{0, 253}
+                                     << QVector<int>{0, 252};
+    QTest::newRow("300 packets, one wrap")
+        << 8 << 1000.0 << QVector<int>{10, (10 + 301) % 256} << QVector<int>{0, 301} << QVector<int>{0, 300};
+    QTest::newRow("600 packets, two wraps")
+        << 8 << 1000.0 << QVector<int>{10, (10 + 601) % 256} << QVector<int>{0, 601} << QVector<int>{0, 600};
+    QTest::newRow("bursty delivery keeps the counter's gap")
+        << 8 << 1000.0 << QVector<int>{10, 15, 16} << QVector<int>{0, 60, 60} << QVector<int>{0, 4, 0};
+    QTest::newRow("late delivery without a jump is no loss")
+        << 8 << 1000.0 << QVector<int>{7, 8, 9} << QVector<int>{0, 2900, 2900} << QVector<int>{0, 0, 0};
+    QTest::newRow("repeated packet") << 8 << 1000.0 << QVector<int>{7, 7, 8} << QVector<int>{0, 0, 1}
+                                     << QVector<int>{0, 0, 0};
+    // 8 overtaken by 9: 8 counts as missing when 9 comes, its late arrival adds nothing.
+    QTest::newRow("reordered pair") << 8 << 1000.0 << QVector<int>{7, 9, 8, 10} << QVector<int>{0, 1, 1, 2}
+                                    << QVector<int>{0, 1, 0, 0};
+    QTest::newRow("unknown rate: a step back is a late packet")
+        << 8 << 0.0 << QVector<int>{3, 0, 1} << QVector<int>{0, 253, 254} << QVector<int>{0, 0, 0};
+    QTest::newRow("16-bit counter") << 16 << 1000.0 << QVector<int>{65535, 2, 3} << QVector<int>{0, 3, 4}
+                                    << QVector<int>{0, 2, 0};
+}
+
+void TstBleProtocol::packetGapCounter()
+{
+    QFETCH(int, bits);
+    QFETCH(double, packetsPerSecond);
+    QFETCH(QVector<int>, counters);
+    QFETCH(QVector<int>, times);
+    QFETCH(QVector<int>, missing);
+    PacketGapCounter gaps(bits);
+    gaps.setPacketsPerSecond(packetsPerSecond);
+    qint64 total = 0;
+    for (int i = 0; i < counters.size(); ++i) {
+        const qint64 m = gaps.add(quint32(counters[i]), 1'700'000'000'000 + times[i]);
+        QVERIFY2(
+            m == missing[i],
+            qPrintable(QStringLiteral("packet %1: %2 missing, expected %3").arg(i).arg(m).arg(missing[i])));
+        total += missing[i];
+    }
+    QCOMPARE(gaps.totalMissing(), total);
+    // After reset the next packet is a new reference, whatever its counter.
+    gaps.reset();
+    QCOMPARE(gaps.add(quint32(counters.first() + 77), 1'800'000'000'000), qint64(0));
 }
 
 void TstBleProtocol::read3BytesToInt()
@@ -408,6 +473,62 @@ void TstBleProtocol::beltCalibrationRejected()
     QVector<int> b16(16, 10), a16(16, 100000);
     a16[5] = 40;
     QVERIFY(!CinchwaveCalibration::parse(calibrationRecord(16, 0.004f, b16, a16), 16).has_value());
+}
+
+void TstBleProtocol::beltCalibrationAbsurdVoltage_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<float>("vref");
+    QTest::addColumn<bool>("accepted");
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("3e38 V: gain overflows float") << 16 << 3e38f << false;
+    QTest::newRow("-3e38 V, 21 channels") << 21 << -3e38f << false;
+    QTest::newRow("infinite V") << 16 << inf << false;
+    QTest::newRow("NaN V") << 21 << std::numeric_limits<float>::quiet_NaN() << false;
+    QTest::newRow("1e31 V: gain finite, full-scale samples not") << 16 << 1e31f << false;
+    QTest::newRow("1e29 V: huge but every sample finite") << 21 << 1e29f << true;
+    QTest::newRow("ordinary 4.2 mV") << 21 << 0.0042f << true;
+}
+
+void TstBleProtocol::beltCalibrationAbsurdVoltage()
+{
+    QFETCH(int, channels);
+    QFETCH(float, vref);
+    QFETCH(bool, accepted);
+    // Baselines at the extremes, so that value - offset is as large as a record allows.
+    QVector<int> b(channels, -32768), a(channels);
+    b[16 % channels] = 32767;
+    for (int i = 0; i < channels; ++i)
+        a[i] = 4 * b[i] + 100000;
+    const auto cal = CinchwaveCalibration::parse(calibrationRecord(channels, vref, b, a), channels);
+    QCOMPARE(cal.has_value(), accepted);
+    if (!cal)
+        return;
+
+    // The worst notification: full-scale first set (A1 at the opposite extreme, so that the
+    // re-referencing doubles it), then the largest deltas in every later set.
+    CinchwavePacketDecoder decoder(channels);
+    decoder.setCalibration(*cal);
+    const int a1 = channels == 21 ? CinchwavePacketDecoder::A1Index21 : -1;
+    QByteArray p;
+    for (int c = 0; c < channels; ++c)
+        put24(p, c == a1 ? -8388608 : 8388607);
+    for (int set = 1; set < decoder.setsPerPacket(); ++set) {
+        uint64_t bitmap = 0;
+        for (int c = 0; c < channels; ++c)
+            bitmap |= uint64_t(1) << (2 * c); // code 1: a 16-bit delta
+        for (int k = 0; k < 8; ++k)
+            p.append(char(bitmap >> (8 * k)));
+        for (int c = 0; c < channels; ++c) {
+            const int16_t delta = c == a1 ? -32768 : 32767;
+            p.append(char(uint16_t(delta) & 0xFF)).append(char(uint16_t(delta) >> 8));
+        }
+    }
+    const auto block = decoder.decode(p);
+    QCOMPARE(block.size(), channels);
+    for (int c = 0; c < channels; ++c)
+        for (float v : block[c])
+            QVERIFY2(std::isfinite(v), qPrintable(QStringLiteral("channel %1: %2").arg(c).arg(v)));
 }
 
 void TstBleProtocol::beltA1Rereferencing()

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
@@ -65,9 +66,12 @@ void Portal::setDeviceFormat(int channels, double rate)
     deviceStopped();
     if (m_state == Recognizing)
         stopRecognition();
-    QMutexLocker lock(&m_mutex);
-    m_channels = channels;
-    m_rate = rate;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_channels = channels;
+        m_rate = rate;
+    }
+    validateTrainingSet();
 }
 
 bool Portal::indexInRange(int index) const
@@ -220,6 +224,11 @@ Portal::Status Portal::status() const
     s.rates = m_rates;
     s.recordedSeconds = m_rate > 0 ? m_recordedSamples / m_rate : 0;
     return s;
+}
+
+QString Portal::stateName(RecognitionState state)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<RecognitionState>().valueToKey(state));
 }
 
 void Portal::setState(RecognitionState state)

@@ -75,7 +75,7 @@ public:
     // The integer k of the smoothing span max(0.5, k / 20) seconds.
     void setTimeSetting(int k);
     // The current device's channel count and rate; a change ends training, recording and
-    // recognition (the model no longer fits).
+    // recognition (the model no longer fits) and examines the training set again.
     void setDeviceFormat(int channels, double rate);
 
     // Examines the folder (see the class comment); true when the set is valid. The messages are
@@ -85,6 +85,8 @@ public:
     QStringList acceptedFiles() const;
 
     Status status() const;
+    // "NotRecognizing", "Recording", "Training" or "Recognizing".
+    static QString stateName(RecognitionState state);
     RecognitionState recognitionState() const;
     bool isRunning() const;
     std::shared_ptr<const RecognitionModel> model() const;

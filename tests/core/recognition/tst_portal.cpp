@@ -208,6 +208,7 @@ private slots:
                                 .arg(rates.value("rate_0").toDouble())
                                 .arg(rates.value("rate_1").toDouble())));
         QCOMPARE(portal.recognitionState(), Portal::Recognizing);
+        QCOMPARE(Portal::stateName(portal.status().state), QString("Recognizing"));
         QVERIFY(!states.isEmpty());
         QCOMPARE(states.first().at(0).value<Portal::RecognitionState>(), Portal::Training);
         QVERIFY(running.size() >= 1);
@@ -259,7 +260,8 @@ private slots:
         QCOMPARE(portal.recognitionState(), Portal::NotRecognizing);
     }
 
-    // Stopping (or a device change) during a long training ends it at once and cleanly.
+    // Training runs beside the controller's thread; stopping the device during a long training
+    // ends it at once and cleanly.
     void trainingIsCancellable()
     {
         const QString folder = freshFolder();
@@ -270,7 +272,11 @@ private slots:
         QSignalSpy finished(&portal, &Portal::trainingFinished);
         QVERIFY(portal.startRecognition());
         QCOMPARE(portal.recognitionState(), Portal::Training);
+        // The controller's thread keeps serving events while the training runs.
+        bool servedDuringTraining = false;
+        QTimer::singleShot(0, &portal, [&] { servedDuringTraining = portal.isRunning(); });
         QTest::qWait(20);
+        QVERIFY(servedDuringTraining);
         QElapsedTimer t;
         t.start();
         portal.deviceStopped();

@@ -5,8 +5,8 @@
 #include "dsp/recognition/portalprocessor.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QThread>
+#include <mutex>
 
 #include <cmath>
 
@@ -48,13 +48,13 @@ bool LearningCSM::start()
 
 std::shared_ptr<const RecognitionModel> LearningCSM::model() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_model;
 }
 
 QVariantMap LearningCSM::rates() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_rates;
 }
 
@@ -118,7 +118,7 @@ bool LearningCSM::run(const std::atomic_bool& cancel)
         qDebug() << "Validation" << it.key() << it.value().toDouble();
     m_processor->setResults(rates);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_model = model;
         m_rates = rates;
     }

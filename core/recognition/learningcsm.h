@@ -6,10 +6,10 @@
 #include "dsp/recognition/solvermodel.h"
 #include "dsp/recognition/windowbuffer.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QVariantMap>
 #include <QVector>
+#include <mutex>
 
 #include <atomic>
 #include <memory>
@@ -94,7 +94,7 @@ private:
     SolverModel m_solver;
     ClassificationSM m_tally;
 
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     std::shared_ptr<const RecognitionModel> m_model;
     QVariantMap m_rates;
 };

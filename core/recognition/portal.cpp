@@ -12,9 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
+#include <mutex>
 
 #include <algorithm>
 #include <cmath>
@@ -32,25 +32,25 @@ Portal::~Portal()
 
 void Portal::setFolder(const QString& folder)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_folder = folder;
 }
 
 QString Portal::folder() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_folder;
 }
 
 void Portal::setMaxStates(int states)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_maxStates = std::max(states, 0);
 }
 
 int Portal::maxStates() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_maxStates;
 }
 
@@ -67,7 +67,7 @@ void Portal::setDeviceFormat(int channels, double rate)
     if (m_state == Recognizing)
         stopRecognition();
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_channels = channels;
         m_rate = rate;
     }
@@ -81,7 +81,7 @@ bool Portal::indexInRange(int index) const
 
 QString Portal::stateFilePath(int index) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return QDir(m_folder).filePath(QStringLiteral("%1.edf").arg(index));
 }
 
@@ -107,7 +107,7 @@ bool Portal::validateTrainingSet()
     QString folder;
     int maxStates = 0;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         folder = m_folder;
         maxStates = m_maxStates;
     }
@@ -157,7 +157,7 @@ bool Portal::validateTrainingSet()
     }
     const bool valid = messages.isEmpty();
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_messages = messages;
         m_accepted = valid ? accepted : QStringList();
     }
@@ -176,19 +176,19 @@ void Portal::setValid(bool valid)
 
 QStringList Portal::messages() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_messages;
 }
 
 QStringList Portal::acceptedFiles() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_accepted;
 }
 
 Portal::RecognitionState Portal::recognitionState() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_state;
 }
 
@@ -199,13 +199,13 @@ bool Portal::isRunning() const
 
 std::shared_ptr<const RecognitionModel> Portal::model() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_model;
 }
 
 Portal::Status Portal::status() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     Status s;
     s.state = m_state;
     s.isRecognizing = m_state == Recognizing;
@@ -234,7 +234,7 @@ QString Portal::stateName(RecognitionState state)
 void Portal::setState(RecognitionState state)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_state == state)
             return;
         m_state = state;
@@ -250,7 +250,7 @@ bool Portal::startRecognition()
     abortRecording();
     m_wasRecognizing = m_state == Recognizing;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_trainingError.clear();
     }
     if (!validateTrainingSet())
@@ -281,7 +281,7 @@ bool Portal::startRecognition()
         delete preprocessor;
         delete training;
         delete validation;
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_messages << QStringLiteral("Cannot create training file sequence");
         emit messagesChanged(m_messages);
         return false;
@@ -303,7 +303,7 @@ bool Portal::startRecognition()
     connect(learning, &LearningCSM::onTrainComplete, this, &Portal::finishTraining);
     connect(learning, &LearningCSM::progress, this, [this](const QString& stage, int percent) {
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_stage = stage;
             m_percent = percent;
         }
@@ -313,7 +313,7 @@ bool Portal::startRecognition()
     connect(processor, &PortalProcessor::runningChanged, this, &Portal::runningChanged);
 
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_stage = QStringLiteral("Starting");
         m_percent = 0;
     }
@@ -353,7 +353,7 @@ void Portal::finishTraining(bool accepted)
 
     bool recognise = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_rates = rates;
         m_trainingError = cancelled ? QString() : error;
         m_stage = cancelled ? QStringLiteral("Cancelled") : QStringLiteral("Finished");
@@ -389,7 +389,7 @@ void Portal::stopRecognition()
     abortRecording();
     m_live.reset();
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_lastState = 0;
     }
     setState(NotRecognizing);
@@ -411,7 +411,7 @@ bool Portal::recordState(int index)
     m_writer = writer;
     m_recordingIndex = index;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_recordedSamples = 0;
     }
     setState(Recording);
@@ -451,7 +451,7 @@ void Portal::addFilteredBlock(const QVector<QVector<float>>& channelWise)
             return;
         }
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_recordedSamples += take;
         }
         if (m_recordedSamples >= target)
@@ -463,7 +463,7 @@ void Portal::addFilteredBlock(const QVector<QVector<float>>& channelWise)
     if (m_live.addBlock(channelWise) > 0) {
         const int state = m_live.lastState();
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_lastState = state;
         }
         emit stateRecognized(state);
@@ -496,7 +496,7 @@ void Portal::abortRecording()
     const int index = m_recordingIndex;
     m_recordingIndex = 0;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_recordedSamples = 0;
     }
     setState(NotRecognizing);

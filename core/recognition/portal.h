@@ -4,13 +4,13 @@
 #include "dsp/recognition/recognitionmodel.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <QVector>
+#include <mutex>
 
 #include <memory>
 
@@ -128,7 +128,7 @@ private:
     void setValid(bool valid);
     bool indexInRange(int index) const;
 
-    mutable QMutex m_mutex; // guards everything status() and readStateFile() read
+    mutable std::mutex m_mutex; // guards everything status() and readStateFile() read
     QString m_folder;
     int m_maxStates = 2;
     int m_timeSetting = 10;

@@ -3,7 +3,7 @@
 #include "dsp/recognition/deredoexception.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 
 PortalProcessor::PortalProcessor(int stateCount, double timeSeconds, int neighbours, double acceptanceRate,
                                  int channels, QObject* parent)
@@ -19,7 +19,14 @@ PortalProcessor::PortalProcessor(int stateCount, double timeSeconds, int neighbo
 PortalProcessor::~PortalProcessor()
 {
     cancel();
-    m_thread.wait();
+    wait();
+}
+
+bool PortalProcessor::wait(unsigned long ms)
+{
+    const bool joined = m_thread.wait(ms);
+    std::lock_guard<std::mutex> done(m_doneMutex);
+    return joined;
 }
 
 bool PortalProcessor::start(Job job)
@@ -29,7 +36,7 @@ bool PortalProcessor::start(Job job)
     m_job = std::move(job);
     m_cancel = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_lastError.clear();
         m_results.clear();
     }
@@ -54,10 +61,11 @@ void PortalProcessor::runSlot()
     }
     if (!error.isEmpty()) {
         qDebug() << "Training failed:" << error;
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_lastError = error;
     }
     emit getTrainProcessResult(accepted && error.isEmpty() && !m_cancel.load());
+    std::lock_guard<std::mutex> done(m_doneMutex);
     setRunning(false);
     emit finishThread();
 }
@@ -70,18 +78,18 @@ void PortalProcessor::setRunning(bool running)
 
 QString PortalProcessor::lastError() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_lastError;
 }
 
 QVariantMap PortalProcessor::results() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_results;
 }
 
 void PortalProcessor::setResults(const QVariantMap& results)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_results = results;
 }

@@ -2,11 +2,11 @@
 
 #include "dsp/recognition/processor.h"
 
-#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QVariantMap>
 #include <QVector>
+#include <mutex>
 
 #include <atomic>
 #include <functional>
@@ -47,7 +47,7 @@ public:
     // Asks the job to end; wait() then joins the thread.
     void cancel() { m_cancel = true; }
     bool isCancelled() const { return m_cancel.load(); }
-    bool wait(unsigned long ms = ULONG_MAX) { return m_thread.wait(ms); }
+    bool wait(unsigned long ms = ULONG_MAX);
     bool isRunning() const { return m_running.load(); }
 
     // Thread-safe copies of what the last run left.
@@ -75,7 +75,11 @@ private:
     Job m_job;
     std::atomic_bool m_cancel{false};
     std::atomic_bool m_running{false};
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
+    // Taken by the run as its last step and by wait() after the join, so that whatever the run
+    // did is visibly done before the joining thread goes on (QThread's join is made of Qt's own
+    // primitives, which ThreadSanitizer does not see).
+    std::mutex m_doneMutex;
     QString m_lastError;
     QVariantMap m_results;
 };

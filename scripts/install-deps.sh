@@ -9,11 +9,15 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev clang-format
   # Qt 5
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-  libqt5websockets5-dev qtconnectivity5-dev qtdeclarative5-dev
+  libqt5websockets5-dev qtconnectivity5-dev qtdeclarative5-dev nlohmann-json3-dev
   qtmultimedia5-dev libqt5svg5-dev
   # tests, benchmarks and independent peers
   xvfb xauth libbenchmark-dev libfftw3-dev libedf-dev python3-mne python3-websockets
   python3-numpy curl openssl
+  # HTTP stack: request parser; benchmark peers (bench/http)
+  libhttp-parser-dev wrk nginx
+  # equipment names (pci.ids) and a private D-Bus for the keep-awake tests
+  pci.ids dbus-daemon
   # linear algebra of the mental-state recognition (header-only)
   libeigen3-dev
 )

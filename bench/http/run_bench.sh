@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Requests per second for a small answer: our HTTP stack (the /hello JSON object) against nginx
+# serving a static file of the same size, both measured by wrk in the same run on loopback.
+# Prints both rates and their ratio; asserts nothing.
+# Usage: bench/http/run_bench.sh [build-dir]   (env: SECONDS_EACH=5 CONNECTIONS=16 THREADS=2)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$here/build}"
+seconds="${SECONDS_EACH:-5}"
+connections="${CONNECTIONS:-16}"
+threads="${THREADS:-2}"
+
+for tool in wrk nginx curl; do
+  command -v "$tool" >/dev/null || { echo "run_bench: $tool is missing (scripts/install-deps.sh)"; exit 1; }
+done
+cmake --build "$build" --target bench_httpserver -j2 >/dev/null
+
+work="$(mktemp -d)"
+chmod 755 "$work"
+server_pid=""; nginx_started=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "$nginx_started" ] && nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log" -s stop 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+ours_port="$(free_port)"
+"$build/bin/bench_httpserver" "$ours_port" > "$work/server.out" &
+server_pid=$!
+for _ in $(seq 50); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+ours_url="http://localhost:$ours_port/hello"
+answer="$(curl -s "$ours_url")"
+
+mkdir -p "$work/www"
+printf '%s' "$answer" > "$work/www/hello.json"
+nginx_port="$(free_port)"
+cat > "$work/nginx.conf" <<CONF
+worker_processes 2;
+pid $work/nginx.pid;
+error_log $work/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  server_tokens off;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+    location / { default_type application/json; }
+  }
+}
+CONF
+nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log"
+nginx_started=1
+nginx_url="http://localhost:$nginx_port/hello.json"
+for _ in $(seq 50); do curl -sf "$nginx_url" >/dev/null && break; sleep 0.1; done
+[ "$(curl -s "$nginx_url")" = "$answer" ] || { echo "run_bench: nginx does not serve the file"; exit 1; }
+
+rate() { wrk -t"$threads" -c"$connections" -d"${seconds}s" "$1" | awk '/Requests\/sec/ {print $2}'; }
+echo "answer body: ${#answer} bytes; wrk -t$threads -c$connections -d${seconds}s, $(nproc) cores"
+ours="$(rate "$ours_url")"
+theirs="$(rate "$nginx_url")"
+echo "talvimark http stack: $ours requests/s"
+echo "nginx static file:    $theirs requests/s"
+python3 -c "print('ratio ours/nginx: %.2f' % ($ours / $theirs))"

@@ -18,6 +18,8 @@ PACKAGES=(
   libhttp-parser-dev wrk nginx
   # equipment names (pci.ids) and a private D-Bus for the keep-awake tests
   pci.ids dbus-daemon
+  # linear algebra of the mental-state recognition (header-only)
+  libeigen3-dev
 )
 
 missing=()

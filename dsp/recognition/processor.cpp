@@ -1,0 +1,8 @@
+#include "dsp/recognition/processor.h"
+
+Processor::Processor(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<ProcessResult>("ProcessResult");
+}
+
+Processor::~Processor() = default;

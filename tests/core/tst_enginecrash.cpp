@@ -1,6 +1,7 @@
 // kill -9 of the application while it records through the engine: the EDF opens in our reader,
 // MNE-Python and EDFlib with every complete record, and the log and TMD files stay readable.
 #include "files/edfreader.h"
+#include "tests/files/peerjson.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,26 +10,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QJsonObject runJson(const QString& program, const QStringList& args, QString* failure)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) {
-        *failure = program + QStringLiteral(" did not finish");
-        return {};
-    }
-    const QByteArray out = p.readAllStandardOutput();
-    const QJsonDocument doc = QJsonDocument::fromJson(out);
-    if (!doc.isObject())
-        *failure = program + QStringLiteral(": ") +
-                   QString::fromUtf8(out.left(300) + p.readAllStandardError().right(600));
-    return doc.object();
-}
-
-} // namespace
 
 class TestEngineCrash : public QObject
 {
@@ -68,13 +49,13 @@ private slots:
         QVERIFY(ours.getSeconds() >= 3.0);
         QCOMPARE(ours.channelAmount(), 6);
         QString failure;
-        const QJsonObject mne = runJson(
+        const QJsonObject mne = runPeerJson(
             QStringLiteral("/usr/bin/python3"),
             {QStringLiteral(TALVIMARK_FILES_TESTS "/mne_read.py"), edf, QStringLiteral("10")}, &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(mne.value(QStringLiteral("samples")).toInt() >= 3 * 125);
-        const QJsonObject edflib =
-            runJson(QStringLiteral(TALVIMARK_BIN_DIR "/edflibcheck"), {edf, QStringLiteral("10")}, &failure);
+        const QJsonObject edflib = runPeerJson(QStringLiteral(TALVIMARK_BIN_DIR "/edflibcheck"),
+                                               {edf, QStringLiteral("10")}, &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         QString base = edf;

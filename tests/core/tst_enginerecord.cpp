@@ -4,6 +4,7 @@
 #include "enginefixture.h"
 
 #include "dsp/filters/filterchain.h"
+#include "tests/files/peerjson.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,22 +18,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QJsonObject runJson(const QString& program, const QStringList& args, QString* failure)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) {
-        *failure = program + QStringLiteral(" did not finish");
-        return {};
-    }
-    const QByteArray out = p.readAllStandardOutput();
-    const QJsonDocument doc = QJsonDocument::fromJson(out);
-    if (!doc.isObject())
-        *failure = program + QStringLiteral(": ") +
-                   QString::fromUtf8(out.left(300) + p.readAllStandardError().right(600));
-    return doc.object();
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -104,10 +89,10 @@ private slots:
         QCOMPARE(f.engine->linkStatistics().lostRuns, 1);
 
         QString failure;
-        const QJsonObject mne = runJson(QStringLiteral("/usr/bin/python3"),
-                                        {QStringLiteral(TALVIMARK_FILES_TESTS "/mne_read.py"),
-                                         base + QStringLiteral(".edf"), QStringLiteral("100000")},
-                                        &failure);
+        const QJsonObject mne = runPeerJson(QStringLiteral("/usr/bin/python3"),
+                                            {QStringLiteral(TALVIMARK_FILES_TESTS "/mne_read.py"),
+                                             base + QStringLiteral(".edf"), QStringLiteral("100000")},
+                                            &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(mne.value(QStringLiteral("channels")).toArray().toVariantList(),
                  (QVariantList{QStringLiteral("O1"), QStringLiteral("O2"), QStringLiteral("T3")}));
@@ -131,8 +116,8 @@ private slots:
                 QCOMPARE(a.toObject().value(QStringLiteral("onset")).toDouble(), 3.0);
 
         const QJsonObject edflib =
-            runJson(QStringLiteral(TALVIMARK_BIN_DIR "/edflibcheck"),
-                    {base + QStringLiteral(".edf"), QStringLiteral("100000")}, &failure);
+            runPeerJson(QStringLiteral(TALVIMARK_BIN_DIR "/edflibcheck"),
+                        {base + QStringLiteral(".edf"), QStringLiteral("100000")}, &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(annotationTexts(edflib).contains(QStringLiteral("Lost 252 packets")));
 

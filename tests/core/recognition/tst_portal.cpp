@@ -162,8 +162,8 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QStringList, messages);
         const QString folder = freshFolder();
-        for (const QString& spec : files) {
-            const QStringList f = spec.split(':');
+        for (const QString& entry : files) {
+            const QStringList f = entry.split(':');
             const QString path = QDir(folder).filePath(f[0] + ".edf");
             if (f[1] == "garbage") {
                 QFile g(path);

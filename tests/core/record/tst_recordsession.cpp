@@ -5,6 +5,7 @@
 #include "files/edfreader.h"
 #include "files/textdatafile.h"
 #include "recordtestsignal.h"
+#include "tests/files/peerjson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,38 +23,17 @@ using namespace recordtest;
 
 namespace {
 
-QJsonObject runJson(const QString& program, const QStringList& args, QString* failure)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) {
-        *failure = QStringLiteral("%1 did not finish").arg(program);
-        return {};
-    }
-    const QByteArray out = p.readAllStandardOutput();
-    const QJsonDocument doc = QJsonDocument::fromJson(out);
-    if (!doc.isObject()) {
-        *failure = QStringLiteral("%1 %2: exit %3, %4 / %5")
-                       .arg(program, args.join(' '))
-                       .arg(p.exitCode())
-                       .arg(QString::fromUtf8(out.left(300)),
-                            QString::fromUtf8(p.readAllStandardError().right(600)));
-        return {};
-    }
-    return doc.object();
-}
-
 QJsonObject mne(const QString& path, QString* failure)
 {
-    return runJson(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral(TALVIMARK_FILES_TESTS "/mne_read.py"), path, QStringLiteral("100000")},
-                   failure);
+    return runPeerJson(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(TALVIMARK_FILES_TESTS "/mne_read.py"), path, QStringLiteral("100000")},
+                       failure);
 }
 
 QJsonObject edflib(const QString& path, QString* failure)
 {
-    return runJson(QStringLiteral(TALVIMARK_BIN_DIR "/edflibcheck"), {path, QStringLiteral("100000")},
-                   failure);
+    return runPeerJson(QStringLiteral(TALVIMARK_BIN_DIR "/edflibcheck"), {path, QStringLiteral("100000")},
+                       failure);
 }
 
 QByteArray readAll(const QString& path)

@@ -10,7 +10,9 @@ PACKAGES=(
   # Qt 5
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5websockets5-dev qtconnectivity5-dev qtdeclarative5-dev nlohmann-json3-dev
-  qtmultimedia5-dev libqt5svg5-dev
+  qtmultimedia5-dev libqt5svg5-dev qtwebengine5-dev
+  # the application's typeface (compiled into the resources)
+  fonts-roboto-unhinted
   # tests, benchmarks and independent peers
   xvfb xauth libbenchmark-dev libfftw3-dev libedf-dev python3-mne python3-websockets
   python3-numpy python3-scipy curl openssl

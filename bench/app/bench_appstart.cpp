@@ -25,6 +25,7 @@ struct Run
     bool ok = false;
     double readyMs = 0;
     double rssMb = 0;
+    int engines = 0;
 };
 
 double residentMb(qint64 pid)
@@ -38,14 +39,14 @@ double residentMb(qint64 pid)
     return 0;
 }
 
-Run startOnce(int slots, int port)
+Run startOnce(int slotCount, int port)
 {
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("xdata"));
     {
         TalvimarkSettings settings(data + QStringLiteral("/TalvimarkPro/Settings.xml"));
-        settings.setAllowMultipleDevices(slots > 1);
-        settings.setMultipleDevices(slots);
+        settings.setAllowMultipleDevices(slotCount > 1);
+        settings.setMultipleDevices(slotCount);
         settings.setLastVersion(QStringLiteral("1.9.16"));
         settings.save();
     }
@@ -65,7 +66,9 @@ Run startOnce(int slots, int port)
     QByteArray out;
     while (app.waitForReadyRead(20000)) {
         out += app.readAllStandardOutput();
-        if (out.contains("Engines ready")) {
+        const int at = out.indexOf("Engines ready: ");
+        if (at >= 0 && out.indexOf('\n', at) > at) {
+            run.engines = out.mid(at + 15, out.indexOf('\n', at) - at - 15).trimmed().toInt();
             run.readyMs = clock.nsecsElapsed() / 1e6;
             QThread::msleep(500); // let the engines settle before the memory is read
             run.rssMb = residentMb(app.processId());
@@ -97,7 +100,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i) {
         const Run one = startOnce(1, 24000 + i);
         const Run four = startOnce(4, 24200 + i);
-        if (!one.ok || !four.ok) {
+        if (!one.ok || !four.ok || one.engines != 1 || four.engines != 4) {
             out << "run " << i << " did not reach \"Engines ready\"\n";
             return 1;
         }

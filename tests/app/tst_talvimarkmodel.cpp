@@ -5,6 +5,7 @@
 #include "core/deredocore.h"
 #include "core/recognition/portal.h"
 #include "infra/account/usermanager.h"
+#include "infra/equipment/windowssysteminfo.h"
 #include "infra/settings/talvimarksettings.h"
 
 #include <QCoreApplication>
@@ -356,6 +357,72 @@ private slots:
         reread.reload();
         QCOMPARE(reread.getValue(QStringLiteral("MeditationTopThreshold") + node).toFloat(),
                  meditationValid ? 61.0f : 0.0f);
+    }
+
+    void equipmentWarning_data()
+    {
+        QTest::addColumn<int>("cpuIndex");
+        QTest::addColumn<int>("gpuIndex");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QStringList>("expected"); // empty: no warning
+        const QString closing = QStringLiteral("User experience on this equipment can be compromised.");
+        QTest::newRow("slow processor, ticked")
+            << 1500 << 3000 << true << true
+            << QStringList{"Equipment insufficient",
+                           "The processor Intel Core i3-2100 has benchmark index 1500",
+                           "The least recommended benchmark index for CPUs is 2000", closing};
+        QTest::newRow("slow graphics")
+            << 5900 << 900 << true << false
+            << QStringList{"The graphics card Test GPU 1 has benchmark index 900",
+                           "The least recommended benchmark index for GPUs is 920",
+                           "We suggest to upgrade your equipment or use another computer."};
+        QTest::newRow("at the limits") << 2000 << 920 << true << false << QStringList{};
+        QTest::newRow("slow but switched off") << 1500 << 900 << false << false << QStringList{};
+    }
+
+    // Parts below the recommended indices are named in the warning; ticking "Do not show this
+    // message again" switches the check off.
+    void equipmentWarning()
+    {
+        QFETCH(int, cpuIndex);
+        QFETCH(int, gpuIndex);
+        QFETCH(bool, enabled);
+        QFETCH(bool, tick);
+        QFETCH(QStringList, expected);
+        ModelFixture f;
+        f.prepareQuietStart();
+        f.prepare([&](TalvimarkSettings& s) { s.setShowEquipmentWarning(enabled); });
+        auto table = [&](const char* name, const QString& entry, int index) {
+            const QString path = f.dir.filePath(QLatin1String(name));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(QStringLiteral("%1\t%2\r\n").arg(entry).arg(index).toUtf8());
+            return path;
+        };
+        WindowsSystemInfo::Sources sources;
+        sources.processorBrand = [] { return QStringLiteral("Intel(R) Core(TM) i3-2100 CPU @ 3.10GHz"); };
+        sources.graphicsAdapters = [] {
+            return QList<GraphicsAdapter>{{QStringLiteral("Test GPU 1"), -1, -1}};
+        };
+        sources.rendererString = [] { return QString(); };
+        sources.totalMemoryMb = [] { return qint64(4096); };
+        sources.processorTablePath = table("cpu.txt", QStringLiteral("Intel Core i3-2100"), cpuIndex);
+        sources.graphicsTablePath = table("gpu.txt", QStringLiteral("Test GPU 1"), gpuIndex);
+        const WindowsSystemInfo info(sources);
+        QCOMPARE(info.processorIndex(), cpuIndex);
+        f.options.systemInfo = &info;
+        f.options.benchmarkCacheFile = f.dir.filePath(QStringLiteral("bench.json"));
+        QStringList warnings;
+        f.options.warn = [&](const QString& text) {
+            warnings << text;
+            return tick;
+        };
+        TalvimarkModel* model = f.build();
+        QCOMPARE(warnings.size(), expected.isEmpty() ? 0 : 1);
+        for (const QString& part : expected)
+            QVERIFY2(warnings.first().contains(part), qPrintable(warnings.first()));
+        QCOMPARE(model->settings()->getShowEquipmentWarning(), enabled && !tick);
     }
 
     // A record started on a running device carries the settings, the system, the version and the

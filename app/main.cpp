@@ -16,6 +16,7 @@
 #include "infra/platform/runningappscheck.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -192,10 +193,19 @@ int main(int argc, char** argv)
         options.ask = [](const QString& title, const QString& text) {
             return QMessageBox::question(nullptr, title, text) == QMessageBox::Yes;
         };
+        options.warn = [](const QString& text) {
+            QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text);
+            auto* never = new QCheckBox(
+                QCoreApplication::translate("TalvimarkModel", "Do not show this message again"));
+            box.setCheckBox(never);
+            box.exec();
+            return never->isChecked();
+        };
     }
-    // THE COMMAND SERVER: set options.createServer here once the server library is linked, e.g.
-    // options.createServer = [&](TalvimarkModel& m) -> HTWSServer* { return new TalvimarkDataServer(
-    //     m.apiPort(), m.webFolder(), &m, nullptr, options.webSocketPort); };
+    // The command server (TalvimarkDataServer, linked once its library is in the build):
+    // clang-format off
+    // MERGE-POINT server: options.createServer = [&](TalvimarkModel& m) -> HTWSServer* { return new TalvimarkDataServer(m.apiPort(), m.webFolder(), &m, nullptr, options.webSocketPort); };
+    // clang-format on
 
     auto model = std::make_unique<TalvimarkModel>(common.documentsFolder(), common.apiPort(),
                                                   common.webFolder(), options);
@@ -221,8 +231,10 @@ int main(int argc, char** argv)
             });
     }
 
-    // 12. THE WINDOW: construct TalvimarkMainWindow(model.get()) here when a display is used, and
-    // hand it to the model with model->setMainWindow(window). Until it exists, run as headless.
+    // 12. The window (TalvimarkMainWindow), when a display is used; until it exists, run as headless:
+    // clang-format off
+    // MERGE-POINT window: if (!headless) { auto* window = new TalvimarkMainWindow(model.get()); model->setMainWindow(window); window->show(); }
+    // clang-format on
 
     // 13. Record synchronisation with the portal is off in this build.
     GlobalConsole::writeLine(QStringLiteral("Record synchronisation is off: this build never contacts the "

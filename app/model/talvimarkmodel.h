@@ -113,6 +113,14 @@ public slots:
     // call twice; returns once every engine thread has ended.
     void finish();
 
+    // The favourite device's auto-start. A found device that is the favourite (by name or serial
+    // number) starts a countdown of five one-second ticks (favoriteDeviceTimeout 4, 3, 2, 1, 0),
+    // then starts on the first engine. The auto-start is armed at construction and disarms on the
+    // first match, so that a user who stops or changes the device is not overruled by the next
+    // search: later matches are ignored until armFavoriteAutoStart() or until a new favourite that
+    // is already among the found devices is chosen (choosing it is asking for it). A new search,
+    // a device started on the first engine and manualCancelFavoriteDeviceAutoStart() cancel a
+    // running countdown (favoriteDeviceTimeout -1).
     void favoriteDeviceTriggerAutoStart(DeviceInfo info);
     void manualCancelFavoriteDeviceAutoStart();
 

@@ -216,6 +216,35 @@ private slots:
         QVERIFY(found.count() > 0);
     }
 
+    // Choosing a favourite that the last search already found starts its countdown at once (the
+    // auto-start re-arms for it); choosing one that is not found only stores it and cancels.
+    void favoriteChosenAmongFound()
+    {
+        ModelFixture f;
+        f.prepareQuietStart();
+        f.prepare([](TalvimarkSettings& s) { s.setDeviceDebug(true); });
+        TalvimarkModel* model = f.build();
+        QSignalSpy countdown(model, &TalvimarkModel::favoriteDeviceTimeout);
+        QSignalSpy changed(model, &TalvimarkModel::favoriteDeviceChanged);
+        model->startDeviceSearch(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->foundDevices().isEmpty(), 5000);
+        QCOMPARE(model->favoriteCountdown(), -1); // no favourite yet
+
+        model->setFavoriteDevice(QStringLiteral("GeneratorDevice"));
+        QCOMPARE(model->favoriteDevice(), QStringLiteral("GeneratorDevice"));
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toString(), QStringLiteral("GeneratorDevice"));
+        QCOMPARE(model->favoriteCountdown(), 5);
+
+        model->setFavoriteDevice(QStringLiteral("Talvimark-21 (absent)"));
+        QCOMPARE(values(countdown), (QList<int>{-1}));
+        QCOMPARE(model->favoriteCountdown(), -1);
+        QTRY_COMPARE(changed.count(), 2);
+        TalvimarkSettings reread(f.settingsFile);
+        reread.reload();
+        QCOMPARE(reread.getFavoriteDevice(), QStringLiteral("Talvimark-21 (absent)"));
+    }
+
     void recommendedSettings_data()
     {
         QTest::addColumn<QString>("lastVersion");

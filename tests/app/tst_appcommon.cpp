@@ -1,7 +1,9 @@
 // The application object's rules that do not need a running model: which file a start opens,
 // when a display counts as present, and the copy of the web interface into its folder.
 #include "app/talvimarkappcommon.h"
+#include "infra/console/globalconsole.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,6 +108,53 @@ private slots:
         QCOMPARE(
             QDir(dir.filePath(QStringLiteral("data"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             QStringList{QStringLiteral("http")});
+    }
+
+    // The web folder is refreshed only when the version changes, so that a start does not rewrite
+    // it every time; media listed by the interface are not downloaded, and the console says so.
+    void webFolderFollowsVersion()
+    {
+        QTemporaryDir dir;
+        qputenv("HOME", dir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdata")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("xconfig")).toUtf8());
+        qputenv("XDG_DOCUMENTS_DIR", dir.filePath(QStringLiteral("xdocs")).toUtf8());
+        TalvimarkAppCommon common;
+        common.initialise();
+        QCOMPARE(common.dataFolder(), dir.filePath(QStringLiteral("xdata/TalvimarkPro/")));
+        QCOMPARE(common.documentsFolder(), dir.filePath(QStringLiteral("xdocs/TalvimarkPro/")));
+        QCOMPARE(common.webFolder(), dir.filePath(QStringLiteral("xdata/TalvimarkPro/http")));
+        QVERIFY(QFileInfo(common.documentsFolder()).isDir());
+
+        QVERIFY(common.unpackWebInterface());
+        const QString index = common.webFolder() + QStringLiteral("/index.html");
+        QFile resource(QStringLiteral(":/TalvimarkPro/http/index.html"));
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        const QByteArray shipped = resource.readAll();
+        auto content = [&] {
+            QFile f(index);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(content(), shipped);
+
+        auto overwrite = [&](const QString& path, const QByteArray& data) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        };
+        overwrite(index, "edited");
+        overwrite(common.webFolder() + QStringLiteral("/requirements.txt"), "music,video\nslides\n");
+        QVERIFY(common.unpackWebInterface());
+        QCOMPARE(content(), QByteArray("edited")); // same version: left alone
+        const QString console = GlobalConsole::currentText();
+        for (const char* type : {"music", "video", "slides"})
+            QVERIFY2(console.contains(QStringLiteral("Updating %1: skipped").arg(QLatin1String(type))),
+                     qPrintable(console));
+
+        QCoreApplication::setApplicationVersion(QStringLiteral("99.0.0"));
+        QVERIFY(common.unpackWebInterface());
+        QCOMPARE(content(), shipped); // a new version brings its interface
+        QCoreApplication::setApplicationVersion(QLatin1String(TalvimarkAppCommon::Version));
     }
 
     void missingResourceReported()

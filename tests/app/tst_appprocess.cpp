@@ -123,6 +123,49 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral(".local"))));
     }
 
+    // A recording replayed through the EDF player and recorded again, stopped by -s through the
+    // orderly shutdown: the new record has the replayed file's channels and rate.
+    void replayRecordedAgain()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source.edf"));
+        QProcess writer;
+        writer.start(QStringLiteral(TALVIMARK_BIN_DIR "/talvimark-file"),
+                     {QStringLiteral("write"), source, QStringLiteral("--channels"), QStringLiteral("4"),
+                      QStringLiteral("--rate"), QStringLiteral("250"), QStringLiteral("--seconds"),
+                      QStringLiteral("60"), QStringLiteral("--signal"), QStringLiteral("sine")});
+        QVERIFY(writer.waitForFinished(30000));
+        QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+        EDFReader input(source);
+        QVERIFY(input.open());
+
+        const QString records = dir.filePath(QStringLiteral("records"));
+        QProcess app;
+        app.setProcessEnvironment(isolatedEnvironment(dir));
+        app.start(Program,
+                  {QStringLiteral("--headless"), QStringLiteral("--edf"), source, QStringLiteral("--record"),
+                   records, QStringLiteral("-s"), QStringLiteral("4"), QStringLiteral("--http-port"),
+                   QStringLiteral("23371"), QStringLiteral("--ws-port"), QStringLiteral("23471")});
+        QVERIFY(app.waitForFinished(60000));
+        const QString out = QString::fromUtf8(app.readAllStandardOutput());
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(app.exitCode() == 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("Device started: EDFVirtualDevice")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("Record stopped after")), qPrintable(out));
+
+        const QStringList files = QDir(records).entryList({QStringLiteral("*.edf")});
+        QCOMPARE(files.size(), 1);
+        QString failure;
+        const QJsonObject mne = runPeerJson(QStringLiteral("/usr/bin/python3"),
+                                            {QStringLiteral(TALVIMARK_FILES_TESTS "/mne_read.py"),
+                                             QDir(records).filePath(files.first()), QStringLiteral("10")},
+                                            &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(mne.value(QStringLiteral("rate")).toDouble(), 250.0);
+        QCOMPARE(mne.value(QStringLiteral("channels")).toArray().size(), input.channelAmount());
+        QVERIFY(mne.value(QStringLiteral("samples")).toInt() >= 250);
+    }
+
     // Options beyond the usual ones are documented, and a bad value is refused with a message.
     void commandLine_data()
     {

@@ -233,6 +233,206 @@
       <source>bpm</source>
       <translation>bpm</translation>
     </message>
+    <message>
+      <source>Language</source>
+      <translation>Language</translation>
+    </message>
+    <message>
+      <source>StartWithWindows</source>
+      <translation>Start with the system</translation>
+    </message>
+    <message>
+      <source>StartDeviceSearchOnStartup</source>
+      <translation>Search for devices at start</translation>
+    </message>
+    <message>
+      <source>AdvancedSettings</source>
+      <translation>Advanced settings</translation>
+    </message>
+    <message>
+      <source>HPF</source>
+      <translation>High pass filter</translation>
+    </message>
+    <message>
+      <source>LPF</source>
+      <translation>Low pass filter</translation>
+    </message>
+    <message>
+      <source>BSF</source>
+      <translation>Band stop filter</translation>
+    </message>
+    <message>
+      <source>BSF2</source>
+      <translation>Secondary band stop filter</translation>
+    </message>
+    <message>
+      <source>HPFOrder</source>
+      <translation>High pass filter order</translation>
+    </message>
+    <message>
+      <source>LPFOrder</source>
+      <translation>Low pass filter order</translation>
+    </message>
+    <message>
+      <source>FullScreen</source>
+      <translation>Full screen</translation>
+    </message>
+    <message>
+      <source>VisualYScale</source>
+      <translation>Vertical scale</translation>
+    </message>
+    <message>
+      <source>VisualXSeconds</source>
+      <translation>Horizontal scale</translation>
+    </message>
+    <message>
+      <source>VisualYOfflineScaleMKVPerMM</source>
+      <translation>Vertical scale of recordings</translation>
+    </message>
+    <message>
+      <source>VisualXOfflineMMPerSecond</source>
+      <translation>Horizontal scale of recordings</translation>
+    </message>
+    <message>
+      <source>VisualAntialiasing</source>
+      <translation>Antialiasing</translation>
+    </message>
+    <message>
+      <source>VisualRawGraphicMode</source>
+      <translation>Steps between samples</translation>
+    </message>
+    <message>
+      <source>CheckForNewVersion</source>
+      <translation>Check for new versions</translation>
+    </message>
+    <message>
+      <source>ForcedVersionCheck</source>
+      <translation>Always check for new versions</translation>
+    </message>
+    <message>
+      <source>DeviceDebug</source>
+      <translation>Virtual devices</translation>
+    </message>
+    <message>
+      <source>RecordRawEDFAlongside</source>
+      <translation>Also record unfiltered data (BDF)</translation>
+    </message>
+    <message>
+      <source>RecordTDFAlongside</source>
+      <translation>Also record a text data file</translation>
+    </message>
+    <message>
+      <source>ServiceAppMode</source>
+      <translation>Service mode</translation>
+    </message>
+    <message>
+      <source>SyncRecords</source>
+      <translation>Synchronise records</translation>
+    </message>
+    <message>
+      <source>MeditationChannels</source>
+      <translation>Meditation channels</translation>
+    </message>
+    <message>
+      <source>MeditationLowThresholdHistory</source>
+      <translation>Meditation low threshold history</translation>
+    </message>
+    <message>
+      <source>MeditationTopThresholdHistory</source>
+      <translation>Meditation top threshold history</translation>
+    </message>
+    <message>
+      <source>MeditationSmoothing</source>
+      <translation>Meditation smoothing</translation>
+    </message>
+    <message>
+      <source>MeditationLimitTo100</source>
+      <translation>Limit meditation to 100</translation>
+    </message>
+    <message>
+      <source>MeditationMinFrequency</source>
+      <translation>Meditation lowest frequency</translation>
+    </message>
+    <message>
+      <source>MeditationMaxFrequency</source>
+      <translation>Meditation highest frequency</translation>
+    </message>
+    <message>
+      <source>ConcentrationChannels</source>
+      <translation>Concentration channels</translation>
+    </message>
+    <message>
+      <source>ConcentrationLowThresholdHistory</source>
+      <translation>Concentration low threshold history</translation>
+    </message>
+    <message>
+      <source>ConcentrationTopThresholdHistory</source>
+      <translation>Concentration top threshold history</translation>
+    </message>
+    <message>
+      <source>ConcentrationSmoothing</source>
+      <translation>Concentration smoothing</translation>
+    </message>
+    <message>
+      <source>ConcentrationLimitTo100</source>
+      <translation>Limit concentration to 100</translation>
+    </message>
+    <message>
+      <source>SpectrumWindowSizeSeconds</source>
+      <translation>Spectrum window</translation>
+    </message>
+    <message>
+      <source>SpectrumWindowOverlapSeconds</source>
+      <translation>Spectrum step</translation>
+    </message>
+    <message>
+      <source>SpectrumHammingWindowPercent</source>
+      <translation>Hamming window share</translation>
+    </message>
+    <message>
+      <source>QuillarborServer</source>
+      <translation>Portal address</translation>
+    </message>
+    <message>
+      <source>RecordSpectrumsFile</source>
+      <translation>Record a spectrum file</translation>
+    </message>
+    <message>
+      <source>AllowMultipleDevices</source>
+      <translation>Allow several devices</translation>
+    </message>
+    <message>
+      <source>MultipleDevices</source>
+      <translation>Number of devices</translation>
+    </message>
+    <message>
+      <source>SimulateBle</source>
+      <translation>Simulated Bluetooth devices</translation>
+    </message>
+    <message>
+      <source>CinchwaveKeyFile</source>
+      <translation>Belt key file</translation>
+    </message>
+    <message>
+      <source>Use simulated Bluetooth LE devices instead of the adapter</source>
+      <translation>Use simulated Bluetooth LE devices instead of the adapter</translation>
+    </message>
+    <message>
+      <source>Key file of the belt's signed commands (empty: built-in keys)</source>
+      <translation>Key file of the belt's signed commands (empty: built-in keys)</translation>
+    </message>
+    <message>
+      <source>mkV/mm</source>
+      <translation>µV/mm</translation>
+    </message>
+    <message>
+      <source>mm/s</source>
+      <translation>mm/s</translation>
+    </message>
+    <message>
+      <source>%</source>
+      <translation>%</translation>
+    </message>
   </context>
   <context>
     <name>Help</name>
@@ -482,6 +682,17 @@
     <message>
       <source>Console window with debug info</source>
       <translation>Console window with debug info</translation>
+    </message>
+  </context>
+  <context>
+    <name>TalvimarkLanguage</name>
+    <message>
+      <source>en_US</source>
+      <translation>English</translation>
+    </message>
+    <message>
+      <source>ru_RU</source>
+      <translation>Russian</translation>
     </message>
   </context>
 </TS>

@@ -233,6 +233,206 @@
       <source>bpm</source>
       <translation>уд/мин</translation>
     </message>
+    <message>
+      <source>Language</source>
+      <translation>Язык</translation>
+    </message>
+    <message>
+      <source>StartWithWindows</source>
+      <translation>Запускать вместе с системой</translation>
+    </message>
+    <message>
+      <source>StartDeviceSearchOnStartup</source>
+      <translation>Искать устройства при запуске</translation>
+    </message>
+    <message>
+      <source>AdvancedSettings</source>
+      <translation>Расширенные настройки</translation>
+    </message>
+    <message>
+      <source>HPF</source>
+      <translation>Фильтр верхних частот</translation>
+    </message>
+    <message>
+      <source>LPF</source>
+      <translation>Фильтр нижних частот</translation>
+    </message>
+    <message>
+      <source>BSF</source>
+      <translation>Режекторный фильтр</translation>
+    </message>
+    <message>
+      <source>BSF2</source>
+      <translation>Второй режекторный фильтр</translation>
+    </message>
+    <message>
+      <source>HPFOrder</source>
+      <translation>Порядок фильтра верхних частот</translation>
+    </message>
+    <message>
+      <source>LPFOrder</source>
+      <translation>Порядок фильтра нижних частот</translation>
+    </message>
+    <message>
+      <source>FullScreen</source>
+      <translation>Полноэкранный режим</translation>
+    </message>
+    <message>
+      <source>VisualYScale</source>
+      <translation>Вертикальный масштаб</translation>
+    </message>
+    <message>
+      <source>VisualXSeconds</source>
+      <translation>Горизонтальный масштаб</translation>
+    </message>
+    <message>
+      <source>VisualYOfflineScaleMKVPerMM</source>
+      <translation>Вертикальный масштаб записей</translation>
+    </message>
+    <message>
+      <source>VisualXOfflineMMPerSecond</source>
+      <translation>Горизонтальный масштаб записей</translation>
+    </message>
+    <message>
+      <source>VisualAntialiasing</source>
+      <translation>Сглаживание</translation>
+    </message>
+    <message>
+      <source>VisualRawGraphicMode</source>
+      <translation>Ступеньки между отсчётами</translation>
+    </message>
+    <message>
+      <source>CheckForNewVersion</source>
+      <translation>Проверять новые версии</translation>
+    </message>
+    <message>
+      <source>ForcedVersionCheck</source>
+      <translation>Всегда проверять новые версии</translation>
+    </message>
+    <message>
+      <source>DeviceDebug</source>
+      <translation>Виртуальные устройства</translation>
+    </message>
+    <message>
+      <source>RecordRawEDFAlongside</source>
+      <translation>Записывать также нефильтрованные данные (BDF)</translation>
+    </message>
+    <message>
+      <source>RecordTDFAlongside</source>
+      <translation>Записывать также текстовый файл данных</translation>
+    </message>
+    <message>
+      <source>ServiceAppMode</source>
+      <translation>Служебный режим</translation>
+    </message>
+    <message>
+      <source>SyncRecords</source>
+      <translation>Синхронизировать записи</translation>
+    </message>
+    <message>
+      <source>MeditationChannels</source>
+      <translation>Каналы медитации</translation>
+    </message>
+    <message>
+      <source>MeditationLowThresholdHistory</source>
+      <translation>История нижнего порога медитации</translation>
+    </message>
+    <message>
+      <source>MeditationTopThresholdHistory</source>
+      <translation>История верхнего порога медитации</translation>
+    </message>
+    <message>
+      <source>MeditationSmoothing</source>
+      <translation>Сглаживание медитации</translation>
+    </message>
+    <message>
+      <source>MeditationLimitTo100</source>
+      <translation>Ограничить медитацию значением 100</translation>
+    </message>
+    <message>
+      <source>MeditationMinFrequency</source>
+      <translation>Нижняя частота медитации</translation>
+    </message>
+    <message>
+      <source>MeditationMaxFrequency</source>
+      <translation>Верхняя частота медитации</translation>
+    </message>
+    <message>
+      <source>ConcentrationChannels</source>
+      <translation>Каналы концентрации</translation>
+    </message>
+    <message>
+      <source>ConcentrationLowThresholdHistory</source>
+      <translation>История нижнего порога концентрации</translation>
+    </message>
+    <message>
+      <source>ConcentrationTopThresholdHistory</source>
+      <translation>История верхнего порога концентрации</translation>
+    </message>
+    <message>
+      <source>ConcentrationSmoothing</source>
+      <translation>Сглаживание концентрации</translation>
+    </message>
+    <message>
+      <source>ConcentrationLimitTo100</source>
+      <translation>Ограничить концентрацию значением 100</translation>
+    </message>
+    <message>
+      <source>SpectrumWindowSizeSeconds</source>
+      <translation>Окно спектра</translation>
+    </message>
+    <message>
+      <source>SpectrumWindowOverlapSeconds</source>
+      <translation>Шаг спектра</translation>
+    </message>
+    <message>
+      <source>SpectrumHammingWindowPercent</source>
+      <translation>Доля окна Хэмминга</translation>
+    </message>
+    <message>
+      <source>QuillarborServer</source>
+      <translation>Адрес портала</translation>
+    </message>
+    <message>
+      <source>RecordSpectrumsFile</source>
+      <translation>Записывать файл спектров</translation>
+    </message>
+    <message>
+      <source>AllowMultipleDevices</source>
+      <translation>Разрешить несколько устройств</translation>
+    </message>
+    <message>
+      <source>MultipleDevices</source>
+      <translation>Число устройств</translation>
+    </message>
+    <message>
+      <source>SimulateBle</source>
+      <translation>Имитация устройств Bluetooth</translation>
+    </message>
+    <message>
+      <source>CinchwaveKeyFile</source>
+      <translation>Файл ключей пояса</translation>
+    </message>
+    <message>
+      <source>Use simulated Bluetooth LE devices instead of the adapter</source>
+      <translation>Использовать имитацию устройств Bluetooth LE вместо адаптера</translation>
+    </message>
+    <message>
+      <source>Key file of the belt's signed commands (empty: built-in keys)</source>
+      <translation>Файл ключей для подписанных команд пояса (пусто: встроенные ключи)</translation>
+    </message>
+    <message>
+      <source>mkV/mm</source>
+      <translation>мкВ/мм</translation>
+    </message>
+    <message>
+      <source>mm/s</source>
+      <translation>мм/с</translation>
+    </message>
+    <message>
+      <source>%</source>
+      <translation>%</translation>
+    </message>
   </context>
   <context>
     <name>Help</name>
@@ -482,6 +682,17 @@
     <message>
       <source>Console window with debug info</source>
       <translation>Окно консоли с отладочной информацией</translation>
+    </message>
+  </context>
+  <context>
+    <name>TalvimarkLanguage</name>
+    <message>
+      <source>en_US</source>
+      <translation>English</translation>
+    </message>
+    <message>
+      <source>ru_RU</source>
+      <translation>Русский</translation>
     </message>
   </context>
 </TS>

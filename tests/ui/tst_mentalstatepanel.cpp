@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -37,7 +38,7 @@ private:
 
     // A sine at hz on every channel (random phase per channel) plus white noise: 10 Hz and
     // 22 Hz recordings are told apart by their spectra.
-    QVector<QVector<float>> signal(double seconds, double hz)
+    QVector<QVector<float>> signal(double seconds, double hz, double amplitude = 20)
     {
         std::normal_distribution<double> noise(0, 8);
         std::uniform_real_distribution<double> phase(0, 2 * M_PI);
@@ -46,7 +47,7 @@ private:
         for (int c = 0; c < Channels; ++c) {
             const double p = phase(m_gen);
             for (int i = 0; i < n; ++i)
-                out[c][i] = float(20 * std::sin(2 * M_PI * hz * i / Rate + p) + noise(m_gen));
+                out[c][i] = float(amplitude * std::sin(2 * M_PI * hz * i / Rate + p) + noise(m_gen));
         }
         return out;
     }
@@ -221,6 +222,7 @@ private slots:
         QVERIFY(reported.contains(50));
         QVERIFY2(accepted, qPrintable(panel.messagesLabel()->text()));
         QCOMPARE(panel.trainingBar()->value(), 100);
+        QCOMPARE(panel.resultLabel()->text(), QStringLiteral("Training accepted"));
 
         const QStringList lines = panel.ratesLabel()->text().split('\n');
         QCOMPARE(lines.size(), 2);
@@ -242,6 +244,37 @@ private slots:
         QTRY_COMPARE(panel.liveStateLabel()->text(), QStringLiteral("Not recognising"));
         QCOMPARE(status().state, Portal::NotRecognizing);
         QVERIFY(!panel.stopButton()->isEnabled());
+    }
+
+    // Two recordings of the same noise cannot be told apart: the panel says the training was
+    // refused, with the portal's reason, shows the low rate, and does not claim to recognise.
+    void refusedTrainingIsShown()
+    {
+        MentalStatePanel panel(m_portal);
+        for (int state : {1, 2}) {
+            EDFWriter writer(QDir(folder()).filePath(QStringLiteral("%1.edf").arg(state)), Channels, Rate,
+                             {});
+            QVERIFY(writer.open());
+            QVERIFY(writer.writeData(signal(30, 12, 0)));
+            QVERIFY(writer.close());
+        }
+        Portal* portal = m_portal;
+        QMetaObject::invokeMethod(
+            portal, [portal] { portal->validateTrainingSet(); }, Qt::QueuedConnection);
+        QTRY_VERIFY(panel.trainButton()->isEnabled());
+        bool finished = false;
+        connect(m_portal, &Portal::trainingFinished, &panel, [&] { finished = true; });
+        panel.trainButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 120000);
+        QTRY_COMPARE(status().state, Portal::NotRecognizing);
+        QVERIFY2(panel.resultLabel()->text().startsWith(
+                     "Training refused: The states could not be told apart well enough"),
+                 qPrintable(panel.resultLabel()->text()));
+        QVERIFY(
+            panel.ratesLabel()->text().contains(QRegularExpression("State [12]: [0-6]?[0-9] % recognised")));
+        QCOMPARE(panel.liveStateLabel()->text(), QStringLiteral("Not recognising"));
+        QVERIFY(!panel.stopButton()->isEnabled());
+        QVERIFY(panel.trainButton()->isEnabled()); // the user may record again and retry
     }
 
     // Rates belong to the trained states in ascending order, not to row positions.

@@ -38,6 +38,7 @@ public:
     QProgressBar* trainingBar() const { return m_trainingBar; }
     QLabel* stageLabel() const { return m_stage; }
     QLabel* messagesLabel() const { return m_messages; }
+    QLabel* resultLabel() const { return m_trainingResult; }
     QLabel* ratesLabel() const { return m_rates; }
     QLabel* liveStateLabel() const { return m_liveState; }
 

@@ -39,9 +39,7 @@ DeredoDataResult DeredoCore::addDataChannelWise(QVector<QVector<float>> block)
         frame = m_spectrum.process(result.filtered, t, m_data.grabMode(), qint64(m_storageSeconds) * 1000,
                                    m_data.bufferLength(), result);
         result.signalQuality = m_spectrum.quality();
-        const QMap<QString, double> values = m_spectrum.customValues();
-        for (CustomBCIAlgorithm* a : m_spectrum.customAlgorithms())
-            result.customValues.append(values.value(a->name()));
+        result.customValues = m_spectrum.customValueList();
         if (recording) {
             record.time = t;
             record.filtered = result.filtered;
@@ -55,7 +53,7 @@ DeredoDataResult DeredoCore::addDataChannelWise(QVector<QVector<float>> block)
             record.meditation = result.meditation;
             record.concentrationPresent = result.concentrationPresent;
             record.concentration = result.concentration;
-            record.customValues = values;
+            record.customValues = m_spectrum.customValues();
         }
     }
     emit newDataByChannel(result.filtered);

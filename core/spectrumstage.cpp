@@ -145,13 +145,25 @@ void SpectrumStage::fillResult(DeredoDataResult& result) const
 
 void SpectrumStage::processCustomData(const QVector<QVector<float>>& filtered)
 {
+    bool any = false;
     for (int i = 0; i < m_custom.size(); ++i) {
         CustomBCIAlgorithm* a = m_custom.at(i);
         if (a->dataType() != DataType_Data)
             continue;
         QVector<QVector<float>> data = filtered;
         m_customValues.insert(a->name(), a->processData(data));
+        any = true;
     }
+    if (any)
+        refreshCustomList();
+}
+
+void SpectrumStage::refreshCustomList()
+{
+    // Detaches only when a result still holds the previous list; otherwise filled in place.
+    m_customList.resize(m_custom.size());
+    for (int i = 0; i < m_custom.size(); ++i)
+        m_customList[i] = m_customValues.value(m_custom.at(i)->name());
 }
 
 void SpectrumStage::processCustomSpectra()
@@ -169,6 +181,7 @@ void SpectrumStage::processCustomSpectra()
         // A formula that divides by a zero band share must not put inf into the files.
         m_customValues.insert(a->name(), std::isfinite(v) ? v : 0.0);
     }
+    refreshCustomList();
 }
 
 QVector<float> SpectrumStage::frequencies() const
@@ -219,6 +232,7 @@ void SpectrumStage::addCustomAlgorithm(CustomBCIAlgorithm* algorithm)
     if (!algorithm || customAlgorithms().contains(algorithm))
         return;
     m_custom.add(std::unique_ptr<CustomBCIAlgorithm>(algorithm));
+    refreshCustomList();
 }
 
 bool SpectrumStage::removeCustomAlgorithm(const QString& name)
@@ -226,6 +240,7 @@ bool SpectrumStage::removeCustomAlgorithm(const QString& name)
     if (!m_custom.remove(name))
         return false;
     m_customValues.remove(name);
+    refreshCustomList();
     return true;
 }
 
@@ -233,6 +248,7 @@ void SpectrumStage::clearCustomAlgorithms()
 {
     m_custom.clear();
     m_customValues.clear();
+    m_customList.clear();
 }
 
 QList<CustomBCIAlgorithm*> SpectrumStage::customAlgorithms() const

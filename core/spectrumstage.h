@@ -76,6 +76,9 @@ public:
     // The montage channel names the algorithms resolve their channels against.
     void setAlgorithmChannels(const QStringList& names) { m_custom.setDeviceChannels(names); }
     QMap<QString, double> customValues() const { return m_customValues; }
+    // The last value of each algorithm in list order (0 before its first), kept up to date so
+    // that every block's result shares it instead of building its own.
+    QVector<double> customValueList() const { return m_customList; }
     // Runs the algorithms of the data kind on a block (before the spectrum step).
     void processCustomData(const QVector<QVector<float>>& filtered);
 
@@ -83,6 +86,7 @@ public:
 
 private:
     void processCustomSpectra();
+    void refreshCustomList();
     void fillResult(DeredoDataResult& result) const;
 
     std::vector<std::unique_ptr<SpectrumAnalyzer>> m_analyzers;
@@ -99,4 +103,5 @@ private:
     double m_meditationHigh = 14.0;
     CustomAlgorithmSet m_custom;
     QMap<QString, double> m_customValues;
+    QVector<double> m_customList;
 };

@@ -2,17 +2,18 @@
 # The engine's benchmarks, in one run:
 #  1. bench_engine (the whole per-block pipeline with recording) beside peer_pipeline.py (the same
 #     work with NumPy/SciPy), for the three devices, twice: records on tmpfs (the processing
-#     alone) and on the disk under /tmp (adds the fdatasync of every completed EDF second);
+#     alone) and on the disk under /tmp (adds the file system's own work);
 #  2. bench_engine_latency: block arrival to newDeredoDataResult at 21 ch x 250 Hz;
-#  3. bench_engine_memory: four engines recording over a simulated hour.
-# Each step runs with the TMD table on (as the application records) and off (its share).
+#  3. bench_engine_memory: four engines recording (EDF and TMD) over a simulated hour;
+#  4. bench_formula_memory: resident growth and time of 100 000 custom formula evaluations.
+# Throughput and latency run with the TMD table on (as the application records) and off (its share).
 # Throughput is wall-clock time on one core; the last column compares CPU time instead, which a
 # machine busy with other work disturbs less (but it leaves out the waits for fdatasync).
 # Usage: bench/engine/run_bench.sh [build-dir]   (builds the three programs)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$here/build}"
-cmake --build "$build" -j1 --target bench_engine bench_engine_latency bench_engine_memory >/dev/null
+cmake --build "$build" -j1 --target bench_engine bench_engine_latency bench_engine_memory bench_formula_memory >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 peer="$here/bench/engine/peer_pipeline.py"
@@ -53,9 +54,8 @@ for folder in "$ram" "${TMPDIR:-/tmp}"; do
   done
 done
 
-# With the TMD table the resident size grows by about 90 MiB per simulated minute of the four (the whole
-# table is kept in memory until the record stops), so that run is kept to five minutes; the hour
-# runs with EDF recording only.
 echo "== memory, records in ${TMPDIR:-/tmp}"
-TALVIMARK_BENCH_DIR="${TMPDIR:-/tmp}" "$build/bin/bench_engine_memory" 60 --no-tmd
-TALVIMARK_BENCH_DIR="${TMPDIR:-/tmp}" "$build/bin/bench_engine_memory" 5
+TALVIMARK_BENCH_DIR="${TMPDIR:-/tmp}" "$build/bin/bench_engine_memory" 60
+
+echo "== custom formula evaluations"
+"$build/bin/bench_formula_memory" 100000

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 TmdRecorder::TmdRecorder(const QString& path, const QStringList& channels, const QStringList& customNames)
     : m_path(path), m_customNames(customNames), m_file(path)
@@ -40,9 +42,11 @@ TmdRecorder::TmdRecorder(const QString& path, const QStringList& channels, const
     for (const QString& name : customNames)
         m_customColumns << table->columnIndex(name);
     m_cells.resize(table->headerCount());
+    m_previousCells.resize(m_cells.size());
 
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: each row goes to the file in one write, without a copy into a buffer first.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         qDebug() << "TmdRecorder: cannot open" << path << m_file.errorString();
         return;
     }
@@ -95,11 +99,37 @@ bool TmdRecorder::addFrame(const RecordBlock& b)
     for (int i = 0; i < m_customColumns.size(); ++i)
         set(m_customColumns.at(i), b.customValues.value(m_customNames.at(i)));
 
+    // Most cells keep their value from one block to the next (rhythms, indices and custom values
+    // change once per spectrum frame, every tenth block or so; the timestamp every block): their
+    // text is copied from the previous row, in runs, and only changed cells are formatted. A cell's
+    // text depends on its value's bits and format alone.
     m_line.clear();
-    for (int c = 0; c < m_cells.size(); ++c) {
-        TableCellText::append(m_line, m_cells.at(c), m_formats.at(c));
+    const int cells = m_cells.size();
+    const bool havePrevious = m_cellStart.size() == cells + 1;
+    m_nextCellStart.resize(cells + 1);
+    int runFrom = -1; // start in the previous row of the pending run of unchanged cells
+    int runTo = -1;
+    auto flushRun = [&] {
+        if (runFrom >= 0)
+            m_line.append(m_previousLine.constData() + runFrom, runTo - runFrom);
+        runFrom = -1;
+    };
+    for (int c = 0; c < cells; ++c) {
+        const double v = m_cells.at(c);
+        if (havePrevious && std::memcmp(&v, &m_previousCells.at(c), sizeof v) == 0) {
+            m_nextCellStart[c] = m_line.size() + (runFrom >= 0 ? runTo - runFrom : 0);
+            if (runFrom < 0)
+                runFrom = m_cellStart.at(c);
+            runTo = m_cellStart.at(c + 1);
+            continue;
+        }
+        flushRun();
+        m_nextCellStart[c] = m_line.size();
+        TableCellText::append(m_line, v, m_formats.at(c));
         m_line += m_separator;
     }
+    flushRun();
+    m_nextCellStart[cells] = m_line.size();
     m_line += '\n';
     if (m_file.write(m_line) != m_line.size() || !m_file.flush()) {
         qDebug() << "TmdRecorder: cannot append to" << m_path << m_file.errorString();
@@ -107,6 +137,9 @@ bool TmdRecorder::addFrame(const RecordBlock& b)
         return false;
     }
     ++m_rows;
+    std::swap(m_line, m_previousLine);
+    std::swap(m_cellStart, m_nextCellStart);
+    std::swap(m_cells, m_previousCells);
     return true;
 }
 

@@ -50,6 +50,12 @@ private:
     int m_concentration[3] = {-1, -1, -1}; // score, low, top
     QVector<double> m_cells;               // one row, reused
     QByteArray m_line;                     // its text, reused
+    // The previous row: its values, its text and where each cell's text (with its separator)
+    // starts in it, plus the end; empty before the first row.
+    QVector<double> m_previousCells;
+    QByteArray m_previousLine;
+    QVector<int> m_cellStart;
+    QVector<int> m_nextCellStart;
     int m_rows = 0;
     bool m_failed = false;
 };

@@ -6,8 +6,12 @@
 #include <QHash>
 #include <QJSEngine>
 #include <QJSValue>
+#include <QSet>
+#include <QVector>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 CustomMathAlgorithm::CustomMathAlgorithm(const QString& name, const QString& color, const QString& formula,
                                          QObject* parent)
@@ -39,32 +43,27 @@ QChar nearestNonSpace(const QString& text, int from, int step)
     return QChar();
 }
 
-} // namespace
-
-QString CustomMathAlgorithm::substitutedFormula() const
+// A run of formula text kept as it is, or one occurrence of a variable (the name of its value).
+struct FormulaPiece
 {
-    // Names are matched ignoring case. Of names that differ only in case, the one first in
-    // descending order wins: walking the ascending map and overwriting keeps the last one.
-    QHash<QString, double> values;
-    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
-        if (!it.key().isEmpty())
-            values.insert(it.key().toCaseFolded(), it.value());
-    }
+    QString text;
+    QString variable;
+};
 
-    // Only whole identifiers are variables: "eta1" must not match inside "beta1", nor "a" inside
-    // "Math"; member names ("pow" of Math.pow) and number literals ("1e7") are left alone. Each
-    // value goes in parentheses so that a negative one stays one operand: a-b with b = -5 is
-    // "(3)-(-5)", not the refused "3--5".
-    const QString& text = m_formula;
-    QString out;
-    out.reserve(text.size() + 16);
+// The formula split into kept text and variable occurrences. Only whole identifiers are
+// variables: "eta1" must not match inside "beta1", nor "a" inside "Math"; member names ("pow" of
+// Math.pow) and number literals ("1e7") are left alone.
+QVector<FormulaPiece> splitFormula(const QString& text, const QHash<QString, QString>& variables)
+{
+    QVector<FormulaPiece> pieces;
+    QString kept;
     int i = 0;
     while (i < text.size()) {
         const QChar c = text.at(i);
         const bool number =
             c.isDigit() || (c == QLatin1Char('.') && i + 1 < text.size() && text.at(i + 1).isDigit());
         if (!number && !startsIdentifier(c)) {
-            out += c;
+            kept += c;
             ++i;
             continue;
         }
@@ -75,12 +74,55 @@ QString CustomMathAlgorithm::substitutedFormula() const
         const QString word = text.mid(i, end - i);
         const bool member = nearestNonSpace(text, i - 1, -1) == QLatin1Char('.') ||
                             nearestNonSpace(text, end, 1) == QLatin1Char('.');
-        const auto value = number || member ? values.constEnd() : values.constFind(word.toCaseFolded());
-        if (value == values.constEnd())
-            out += word;
-        else
-            out += QLatin1Char('(') + QString::number(value.value(), 'g', 6) + QLatin1Char(')');
+        const auto variable =
+            number || member ? variables.constEnd() : variables.constFind(word.toCaseFolded());
+        if (variable == variables.constEnd()) {
+            kept += word;
+        } else {
+            if (!kept.isEmpty())
+                pieces.append({kept, QString()});
+            kept.clear();
+            pieces.append({QString(), variable.value()});
+        }
         i = end;
+    }
+    if (!kept.isEmpty())
+        pieces.append({kept, QString()});
+    return pieces;
+}
+
+// Case-folded name -> the name of the value it stands for. Of names that differ only in case, the
+// one first in descending order wins: walking the ascending map and overwriting keeps the last.
+QHash<QString, QString> variableNames(const QMap<QString, double>& values)
+{
+    QHash<QString, QString> names;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (!it.key().isEmpty())
+            names.insert(it.key().toCaseFolded(), it.key());
+    }
+    return names;
+}
+
+// A value as the formula sees it: 6 significant digits, as it was when formulas were evaluated as
+// text. printf rounds exactly and allocates nothing.
+double significant6(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return std::strtod(text, nullptr);
+}
+
+} // namespace
+
+QString CustomMathAlgorithm::substitutedFormula() const
+{
+    QString out;
+    for (const FormulaPiece& piece : splitFormula(m_formula, variableNames(m_values))) {
+        if (piece.variable.isEmpty())
+            out += piece.text;
+        else
+            out +=
+                QLatin1Char('(') + QString::number(m_values.value(piece.variable), 'g', 6) + QLatin1Char(')');
     }
     return out;
 }
@@ -94,25 +136,101 @@ void CustomMathAlgorithm::reportError(const QString& error)
     }
 }
 
-double CustomMathAlgorithm::evaluate()
+bool CustomMathAlgorithm::variablesChanged() const
 {
-    const QString text = substitutedFormula();
-    QString why;
-    if (!FormulaValidator::validate(text, &why)) {
-        reportError(QStringLiteral("formula \"%1\" refused: %2").arg(text, why));
-        return 0.0;
+    if (!m_compiled || m_compiledNames.size() != m_values.size())
+        return true;
+    int i = 0;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it, ++i) {
+        if (it.key() != m_compiledNames.at(i))
+            return true;
     }
+    return false;
+}
+
+// Builds the function (v0, v1, ...) => formula for the current value names. The function is
+// built from the checked text only, with each variable occurrence written as its argument; the
+// values never become text, so nothing new is parsed per frame.
+bool CustomMathAlgorithm::compile()
+{
+    m_compiled = true;
+    m_compiledNames = m_values.keys();
+    m_compileError.clear();
+    m_argumentNames.clear();
+    m_arguments.clear();
+    m_function = QJSValue();
+
+    const QHash<QString, QString> names = variableNames(m_values);
+    QSet<QString> folded;
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        folded.insert(it.key());
+    QString why;
+    if (!FormulaValidator::validate(m_formula, &why, folded)) {
+        m_compileError = QStringLiteral("formula \"%1\" refused: %2").arg(m_formula, why);
+        return false;
+    }
+
+    QString body;
+    for (const FormulaPiece& piece : splitFormula(m_formula, names)) {
+        if (piece.variable.isEmpty()) {
+            body += piece.text;
+            continue;
+        }
+        int argument = m_argumentNames.indexOf(piece.variable);
+        if (argument < 0) {
+            argument = m_argumentNames.size();
+            m_argumentNames << piece.variable;
+        }
+        body += QStringLiteral("v%1").arg(argument);
+    }
+    QStringList parameters;
+    for (int i = 0; i < m_argumentNames.size(); ++i)
+        parameters << QStringLiteral("v%1").arg(i);
+    // The line break before the closing parenthesis keeps a formula's trailing line comment (none
+    // passes the guard, but the function must not depend on that) from swallowing it.
+    const QString source =
+        QStringLiteral("(function(%1) { return (%2\n); })").arg(parameters.join(QLatin1Char(',')), body);
+
     if (!m_engine)
         m_engine = std::make_unique<QJSEngine>();
-    const QJSValue result = m_engine->evaluate(text, QString(), 1);
+    const QJSValue function = m_engine->evaluate(source, QString(), 1);
+    if (function.isError() || !function.isCallable()) {
+        m_compileError =
+            QStringLiteral("formula \"%1\" does not compile: %2").arg(m_formula, function.toString());
+        return false;
+    }
+    m_function = function;
+    for (int i = 0; i < m_argumentNames.size(); ++i)
+        m_arguments.append(QJSValue(0.0));
+    return true;
+}
+
+double CustomMathAlgorithm::evaluate()
+{
+    if (variablesChanged())
+        compile();
+    if (!m_compileError.isEmpty()) {
+        reportError(m_compileError);
+        return 0.0;
+    }
+    for (int i = 0; i < m_argumentNames.size(); ++i) {
+        const double value = m_values.value(m_argumentNames.at(i));
+        // An infinite or undefined input has no meaningful result (it gave a refused text before).
+        if (!std::isfinite(value)) {
+            reportError(QStringLiteral("value of \"%1\" is not finite").arg(m_argumentNames.at(i)));
+            return 0.0;
+        }
+        m_arguments[i] = QJSValue(significant6(value));
+    }
+    const QJSValue result = m_function.call(m_arguments);
     if (result.isError()) {
-        reportError(QStringLiteral("formula \"%1\" failed: %2").arg(text, result.toString()));
+        reportError(QStringLiteral("formula \"%1\" failed: %2").arg(substitutedFormula(), result.toString()));
         return 0.0;
     }
     const double value = result.toNumber();
     // NaN (0/0, Math.sqrt(-1)) has no place in the engine's values or its JSON answers.
     if (std::isnan(value)) {
-        reportError(QStringLiteral("formula \"%1\" is not a number").arg(text));
+        reportError(QStringLiteral("formula \"%1\" is not a number").arg(substitutedFormula()));
         return 0.0;
     }
     m_lastError.clear();

@@ -55,10 +55,18 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// Letters beyond ASCII too: a variable may be named in the user's language. Such a name never
+// reaches the script engine (the formula's variables become arguments of generated names).
 bool isIdentStart(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_') || c == QLatin1Char('$');
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_') ||
+           c == QLatin1Char('$') || (c.unicode() > 127 && c.isLetter());
+}
+
+bool continuesIdent(QChar c)
+{
+    return isIdentStart(c) || isDigit(c) || (c.unicode() > 127 && c.isLetterOrNumber());
 }
 
 bool tokenize(const QString& s, QVector<Token>* tokens, QString* error)
@@ -106,7 +114,7 @@ bool tokenize(const QString& s, QVector<Token>* tokens, QString* error)
             continue;
         }
         if (isIdentStart(c)) {
-            while (i < n && (isIdentStart(s[i]) || isDigit(s[i])))
+            while (i < n && continuesIdent(s[i]))
                 ++i;
             tokens->append({Tok::Identifier, s.mid(start, i - start), start});
             continue;
@@ -164,7 +172,10 @@ bool tokenize(const QString& s, QVector<Token>* tokens, QString* error)
 class Parser
 {
 public:
-    Parser(const QVector<Token>& tokens, QString* error) : m_tokens(tokens), m_error(error) {}
+    Parser(const QVector<Token>& tokens, QString* error, const QSet<QString>& variables)
+        : m_tokens(tokens), m_error(error), m_variables(variables)
+    {
+    }
 
     bool parseAll()
     {
@@ -274,7 +285,12 @@ private:
                 return fail(QStringLiteral("\")\" expected"));
             ++m_pos;
             return true;
-        case Tok::Identifier: return mathMember(depth);
+        case Tok::Identifier:
+            if (isVariable()) {
+                ++m_pos;
+                return true;
+            }
+            return mathMember(depth);
         case Tok::End: return fail(QStringLiteral("value expected"));
         default: return fail(QStringLiteral("unexpected \"%1\"").arg(t.text));
         }
@@ -319,14 +335,26 @@ private:
         return true;
     }
 
+    // The identifier at the current position is a variable: a given name, not a member (next to
+    // a ".").
+    bool isVariable() const
+    {
+        if (m_variables.isEmpty() || !m_variables.contains(peek().text.toCaseFolded()))
+            return false;
+        const bool afterDot = m_pos > 0 && m_tokens[m_pos - 1].type == Tok::Dot;
+        const bool beforeDot = m_tokens[m_pos + 1].type == Tok::Dot;
+        return !afterDot && !beforeDot;
+    }
+
     const QVector<Token>& m_tokens;
     QString* m_error;
+    const QSet<QString>& m_variables;
     int m_pos = 0;
 };
 
 } // namespace
 
-bool FormulaValidator::validate(const QString& text, QString* error)
+bool FormulaValidator::validate(const QString& text, QString* error, const QSet<QString>& variables)
 {
     QString message;
     bool ok = false;
@@ -338,7 +366,7 @@ bool FormulaValidator::validate(const QString& text, QString* error)
             if (tokens.size() == 1)
                 message = QStringLiteral("empty formula");
             else
-                ok = Parser(tokens, &message).parseAll();
+                ok = Parser(tokens, &message, variables).parseAll();
         }
     }
     if (error)

@@ -8,8 +8,11 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <QtTest>
+
+#include <mutex>
+#include <thread>
 
 namespace {
 constexpr int kRate = 250;
@@ -329,33 +332,43 @@ void TestEdfVirtualDevice::twoPlayersInTheirOwnThreads()
 {
     // Two engines replaying the same file at once, each player in its own thread as the engines
     // run them: each replays the file from its first sample, neither moves the other's position.
-    struct Run
-    {
-        QThread thread;
-        EDFVirtualDevice* device = new EDFVirtualDevice;
-        QVector<float> got;
+    // Each player lives, runs on its own timer and dies inside a std::thread; what it gave is
+    // handed over under a std::mutex and the thread is joined, so that ThreadSanitizer sees every
+    // hand-over (it cannot see the locks of Qt's event queue or of QThread::wait).
+    constexpr int kWanted = 150;
+    std::mutex mutex;
+    QVector<float> got[2];
+    bool finished[2] = {false, false};
+    auto play = [&](int i) {
+        QEventLoop loop; // first: it gives this thread the event dispatcher the player's timer needs
+        EDFVirtualDevice device;
+        device.setMemoryLimit(i == 0 ? EdfSampleWindow::kDefaultMemoryLimitBytes : 3 * 4 * 40);
+        device.setPath(m_file);
+        QVector<float> mine;
+        connect(&device, &AbstractDevice::dataReady, &loop, [&](const QVector<QVector<float>>& block) {
+            mine += block[0];
+            if (mine.size() >= kWanted)
+                loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit); // never hang: the count is checked below
+        device.open();
+        loop.exec();
+        device.stop();
+        device.close();
+        std::lock_guard<std::mutex> lock(mutex);
+        got[i] = mine;
+        finished[i] = true;
     };
-    Run runs[2];
+    std::thread first(play, 0);
+    std::thread second(play, 1);
+    first.join();
+    second.join();
+    std::lock_guard<std::mutex> lock(mutex);
     for (int i = 0; i < 2; ++i) {
-        Run& run = runs[i];
-        run.device->setMemoryLimit(i == 0 ? EdfSampleWindow::kDefaultMemoryLimitBytes : 3 * 4 * 40);
-        run.device->setPath(m_file);
-        run.device->moveToThread(&run.thread);
-        connect(&run.thread, &QThread::finished, run.device, &QObject::deleteLater);
-        connect(run.device, &AbstractDevice::dataReady, this,
-                [&run](const QVector<QVector<float>>& block) { run.got += block[0]; });
-        run.thread.start();
-        QMetaObject::invokeMethod(run.device, "open", Qt::QueuedConnection);
+        QVERIFY(finished[i]);
+        QVERIFY2(got[i].size() >= kWanted, qPrintable(QString::number(got[i].size())));
+        QCOMPARE(got[i], m_reference[0].mid(0, got[i].size()));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(runs[0].got.size() >= 150 && runs[1].got.size() >= 150, 10000);
-    for (Run& run : runs) {
-        QMetaObject::invokeMethod(run.device, "stop", Qt::BlockingQueuedConnection);
-        run.thread.quit();
-        QVERIFY(run.thread.wait(5000));
-    }
-    QCoreApplication::processEvents(); // blocks still queued to this thread
-    for (const Run& run : runs)
-        QCOMPARE(run.got, m_reference[0].mid(0, run.got.size()));
 }
 
 QTEST_GUILESS_MAIN(TestEdfVirtualDevice)

@@ -69,6 +69,7 @@ private slots:
     void substitution();
     void substitutionWholeNames_data();
     void substitutionWholeNames();
+    void compiledFormulaFollowsValues();
     void clamping();
     void acceptedFormulas_data();
     void acceptedFormulas();
@@ -286,6 +287,46 @@ void TestCustomAlgorithms::substitutionWholeNames()
     QVERIFY2(std::abs(evaluate(a) - result) < 1e-12,
              qPrintable(a.substitutedFormula() + QStringLiteral(" -> ") + a.lastError()));
     QVERIFY2(a.lastError().isEmpty(), qPrintable(a.lastError()));
+}
+
+// The formula is compiled once per set of value names and then called with numbers. Guards
+// against a compiled function that keeps stale values, keeps the arguments of names that are gone,
+// or is not rebuilt when a name the formula refused appears; and against a non-finite value
+// reaching the result.
+void TestCustomAlgorithms::compiledFormulaFollowsValues()
+{
+    CustomMathAlgorithm a(QStringLiteral("f"), QStringLiteral("#F00"), QStringLiteral("a - 2*B + a"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("refused: unknown name \"B\" at position 7$"));
+    a.setVariableValues({{"a", 1.0}});
+    QCOMPARE(evaluate(a), 0.0);
+    QVERIFY(a.lastError().contains(QLatin1String("formula \"a - 2*B + a\" refused")));
+
+    // A new name: rebuilt; then every frame's values (same names) give a new result.
+    const double values[][2] = {{1.0, 2.0}, {-3.5, 0.25}, {1e6, -7.0}, {0.0, 0.0}};
+    for (const auto& v : values) {
+        a.setVariableValues({{"a", v[0]}, {"b", v[1]}, {"unused", 99.0}});
+        QCOMPARE(evaluate(a), 2 * v[0] - 2 * v[1]);
+        QVERIFY(a.lastError().isEmpty());
+    }
+    // Names that differ only in case: the one first in descending order is the variable.
+    a.setVariableValues({{"a", 1.0}, {"B", 100.0}, {"b", 3.0}});
+    QCOMPARE(evaluate(a), -4.0);
+
+    // A name gone: refused again (the reason was reported already), not computed with its last value.
+    a.setVariableValues({{"a", 1.0}, {"c", 2.0}});
+    QCOMPARE(evaluate(a), 0.0);
+    QVERIFY(a.lastError().contains(QLatin1String("unknown name \"B\"")));
+
+    // Values are rounded to 6 significant digits, as the formula has always seen them.
+    a.setVariableValues({{"a", 0.0}, {"b", -1.23456789}});
+    QCOMPARE(evaluate(a), 2.46914);
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("value of \"b\" is not finite"));
+    a.setVariableValues({{"a", 1.0}, {"b", std::numeric_limits<double>::infinity()}});
+    QCOMPARE(evaluate(a), 0.0);
+    a.setVariableValues({{"a", 1.0}, {"b", std::numeric_limits<double>::quiet_NaN()}});
+    QCOMPARE(evaluate(a), 0.0);
+    QVERIFY(a.lastError().contains(QLatin1String("not finite")));
 }
 
 void TestCustomAlgorithms::clamping()

@@ -110,6 +110,22 @@ public:
     void setStorageTimeSeconds(int seconds);
     int getStorageTimeSeconds() const;
 
+    // ---- sample cursors (deredocore_cursor.cpp) ----
+    // Every accepted block advances a running sample index: samples per channel since the device
+    // started, shared by the raw and the filtered data (a filter change empties the buffers but
+    // does not reset it). A reader that passes back the `next` it was given gets each sample once,
+    // beside other readers and the grab buffers, which it does not touch. Samples already cropped
+    // from the rolling buffers are gone: `*first` (when asked) then lies beyond `since`. A `since`
+    // at or beyond the newest sample (or from before a device restart) answers no samples and
+    // *first = *next = the current index, so the reader resumes there. Safe from any thread.
+    qint64 sampleIndex() const;
+    QVector<QVector<float>> getFilteredDataSince(qint64 since, qint64* next, qint64* first = nullptr) const;
+    QVector<QVector<float>> getRawDataSince(qint64 since, qint64* next, qint64* first = nullptr) const;
+    // The kept spectrum frames newer than sinceMs (frame time, ms since the epoch), oldest first;
+    // *nextMs is the newest frame's time (sinceMs when there is none). The rhythm and index
+    // histories have no cursor: they are only kept for the grabs, which empty them.
+    QVector<TimestampedData> getSpectrumDataSince(qint64 sinceMs, qint64* nextMs) const;
+
     // Filter settings; values below 0 (and non-finite ones) become 0 = off, orders at least 1.
     void setHPF(float hz, bool recreate = true);
     void setLPF(float hz, bool recreate = true);

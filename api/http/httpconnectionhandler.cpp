@@ -54,25 +54,62 @@ HttpConnectionHandler::~HttpConnectionHandler()
     delete m_thread;
 }
 
+void HttpConnectionHandler::assignConnection(qintptr socketDescriptor, bool takeOver)
+{
+    std::lock_guard<std::mutex> lock(m_handOverMutex);
+    m_assigned.emplace_back(socketDescriptor, takeOver);
+    if (!m_wakePosted) {
+        m_wakePosted = true;
+        QMetaObject::invokeMethod(this, "acceptAssigned", Qt::QueuedConnection);
+    }
+}
+
+void HttpConnectionHandler::acceptAssigned()
+{
+    std::vector<std::pair<qintptr, bool>> assigned;
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        assigned.swap(m_assigned);
+        m_wakePosted = false;
+    }
+    for (const auto& [descriptor, takeOver] : assigned) {
+        if (takeOver)
+            takeOverConnection(descriptor);
+        else
+            handleConnection(descriptor);
+    }
+}
+
+void HttpConnectionHandler::finishInThread()
+{
+    // The socket and timer belong to the handler's thread and are released here.
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        delete m_socket;
+        m_socket = nullptr;
+    }
+    delete m_timer;
+    m_timer = nullptr;
+    m_request.reset();
+    m_pending.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_handOverMutex);
+        // A connection assigned while the pool was being torn down would otherwise leak its
+        // descriptor.
+        for (const auto& assigned : m_assigned)
+            closeDescriptor(assigned.first);
+        m_assigned.clear();
+    }
+    QThread::currentThread()->quit();
+}
+
 void HttpConnectionHandler::stopThread()
 {
-    // The socket and timer belong to the handler's thread and are released there.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_socket) {
-                m_socket->disconnect(this);
-                m_socket->abort();
-                delete m_socket;
-                m_socket = nullptr;
-            }
-            delete m_timer;
-            m_timer = nullptr;
-            m_request.reset();
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "finishInThread", Qt::QueuedConnection);
     m_thread->wait();
+    // Pairs with the thread's last unlock in finishInThread (see m_handOverMutex).
+    std::lock_guard<std::mutex> lock(m_handOverMutex);
 }
 
 bool HttpConnectionHandler::claimForTakeOver()

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class HttpResponse;
 class HttpConnectionHandlerPool;
@@ -44,14 +46,23 @@ public:
     bool isIdleConnection() const { return m_idle.load() && !m_takeOverPending.load(); }
     bool claimForTakeOver();
 
-    // Invoked queued in the handler's thread.
-    void handleConnection(qintptr socketDescriptor);
-    void takeOverConnection(qintptr socketDescriptor);
+    // Hands a new connection to the handler (any thread; the pool's caller after
+    // getConnectionHandler). The descriptor waits under a std::mutex and one call by name wakes
+    // the handler's thread: Qt's event queue is locked by Qt's own mutex, which ThreadSanitizer
+    // does not see, so nothing of ours may cross threads inside a posted event.
+    void assignConnection(qintptr socketDescriptor, bool takeOver);
     // Stops the thread; the caller deletes the handler afterwards. Not from the handler's thread.
+    // Connections assigned but not yet taken up are closed.
     void stopThread();
 
 private:
     enum class Phase { Idle, Head, Body, Closing };
+
+    // In the handler's thread.
+    Q_INVOKABLE void acceptAssigned();
+    Q_INVOKABLE void finishInThread();
+    void handleConnection(qintptr socketDescriptor);
+    void takeOverConnection(qintptr socketDescriptor);
 
     void processInput();
     void serve();
@@ -87,4 +98,11 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_idle{false};
     std::atomic<bool> m_takeOverPending{false};
+
+    // Connections on their way to the handler's thread, and the thread's last word before it
+    // ends: stopThread() takes this mutex after QThread::wait(), which makes everything the
+    // thread did visible to the destructor (wait() itself synchronises through Qt's own locks).
+    std::mutex m_handOverMutex;
+    std::vector<std::pair<qintptr, bool>> m_assigned;
+    bool m_wakePosted = false;
 };

@@ -16,7 +16,7 @@ HttpConnectionHandlerPool::~HttpConnectionHandlerPool()
 {
     QList<HttpConnectionHandler*> handlers;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         handlers.swap(m_handlers);
     }
     qDeleteAll(handlers); // each stops its thread first
@@ -26,7 +26,7 @@ HttpConnectionHandlerPool::~HttpConnectionHandlerPool()
 HttpConnectionHandler* HttpConnectionHandlerPool::getConnectionHandler(bool& takeOver)
 {
     takeOver = false;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (HttpConnectionHandler* handler : qAsConst(m_handlers)) {
         if (!handler->isBusy()) {
             handler->setBusy();
@@ -53,7 +53,7 @@ void HttpConnectionHandlerPool::cleanup()
     HttpConnectionHandler* removed = nullptr;
     qsizetype remaining = 0;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         int idle = 0;
         for (int i = 0; i < m_handlers.size(); ++i) {
             if (!m_handlers[i]->isBusy() && ++idle > m_config.minThreads) {
@@ -74,25 +74,25 @@ void HttpConnectionHandlerPool::setAccessPolicy(std::shared_ptr<const HttpAccess
 {
     if (!policy)
         policy = std::make_shared<const HttpAccessPolicy>();
-    QMutexLocker lock(&m_policyMutex);
+    std::lock_guard<std::mutex> lock(m_policyMutex);
     m_policy = std::move(policy);
 }
 
 std::shared_ptr<const HttpAccessPolicy> HttpConnectionHandlerPool::accessPolicy() const
 {
-    QMutexLocker lock(&m_policyMutex);
+    std::lock_guard<std::mutex> lock(m_policyMutex);
     return m_policy;
 }
 
 int HttpConnectionHandlerPool::size() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_handlers.size();
 }
 
 int HttpConnectionHandlerPool::busyCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int busy = 0;
     for (HttpConnectionHandler* handler : m_handlers)
         busy += handler->isBusy() ? 1 : 0;
@@ -101,7 +101,7 @@ int HttpConnectionHandlerPool::busyCount() const
 
 int HttpConnectionHandlerPool::idleConnectionCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int idle = 0;
     for (HttpConnectionHandler* handler : m_handlers)
         idle += handler->isBusy() && handler->isIdleConnection() ? 1 : 0;

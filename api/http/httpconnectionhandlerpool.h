@@ -3,11 +3,11 @@
 #include "httpserverconfig.h"
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 
 class HttpAccessPolicy;
 class HttpConnectionHandler;
@@ -45,9 +45,11 @@ private:
 
     HttpServerConfig m_config;
     HttpRequestHandler* m_requestHandler;
-    mutable QMutex m_mutex; // guards m_handlers
+    // std::mutex rather than QMutex: ThreadSanitizer sees its locking, so the handlers handed
+    // between the listener's thread and readers elsewhere are visibly guarded.
+    mutable std::mutex m_mutex; // guards m_handlers
     QList<HttpConnectionHandler*> m_handlers;
-    mutable QMutex m_policyMutex;
+    mutable std::mutex m_policyMutex;
     std::shared_ptr<const HttpAccessPolicy> m_policy;
     QTimer m_cleanupTimer;
 };

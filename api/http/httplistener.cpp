@@ -70,15 +70,7 @@ void HttpListener::incomingConnection(qintptr socketDescriptor)
     bool takeOver = false;
     HttpConnectionHandler* handler = m_pool ? m_pool->getConnectionHandler(takeOver) : nullptr;
     if (handler) {
-        QMetaObject::invokeMethod(
-            handler,
-            [handler, socketDescriptor, takeOver] {
-                if (takeOver)
-                    handler->takeOverConnection(socketDescriptor);
-                else
-                    handler->handleConnection(socketDescriptor);
-            },
-            Qt::QueuedConnection);
+        handler->assignConnection(socketDescriptor, takeOver);
         return;
     }
     qDebug("HttpListener: Too many incoming connections");

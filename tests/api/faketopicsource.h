@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <mutex>
+
 class FakeTopicSource : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,9 @@ public:
     {
         m_thread.quit();
         m_thread.wait();
+        // Pairs with the last tick's unlock: wait() synchronises through Qt's own locks, which
+        // ThreadSanitizer does not see, and the hub the ticks used dies after this.
+        std::lock_guard<std::mutex> lock(m_tickMutex);
     }
 
 private slots:
@@ -45,6 +50,7 @@ private slots:
 
     void tick()
     {
+        std::lock_guard<std::mutex> lock(m_tickMutex);
         // As many samples as the clock says are due, so a late tick sends a longer block.
         const qint64 due = m_clock.elapsed() * rate / 1000;
         const int count = int(due - m_index);
@@ -71,4 +77,5 @@ private:
     QElapsedTimer m_clock;
     qint64 m_index = 0;
     qint64 m_bulkIndex = 0;
+    std::mutex m_tickMutex;
 };

@@ -17,6 +17,8 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 
 // Echoes what it understood of a request; a few paths produce large, chunked or failing answers
@@ -64,22 +66,33 @@ private:
     HttpStaticFiles m_files;
 };
 
+// Our HTTP stack in a thread of its own. Calls into that thread hand over through a std::mutex
+// and a connection made before the thread started: Qt's blocking queued calls synchronise
+// through Qt's own locks, which ThreadSanitizer does not see, and a functor posted to another
+// thread would look like a race to it.
 class TestServer
 {
 public:
     TestServer(const HttpServerConfig& config, const QString& webFolder = QString()) : m_handler(webFolder)
     {
-        m_thread.start();
         m_dummy.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_dummy, [this, config] { m_listener = new HttpListener(config, &m_handler); },
+        QObject::connect(
+            &m_trigger, &QObject::objectNameChanged, &m_dummy,
+            [this] {
+                std::lock_guard<std::mutex> lock(m_jobMutex);
+                const std::function<void()> job = std::move(m_job);
+                m_job = nullptr;
+                if (job)
+                    job();
+            },
             Qt::BlockingQueuedConnection);
+        m_thread.start();
+        run([this, config] { m_listener = new HttpListener(config, &m_handler); });
         m_port = m_listener->serverPort();
     }
     ~TestServer()
     {
-        QMetaObject::invokeMethod(
-            &m_dummy, [this] { delete m_listener; }, Qt::BlockingQueuedConnection);
+        run([this] { delete m_listener; });
         m_thread.quit();
         m_thread.wait();
     }
@@ -87,14 +100,27 @@ public:
     HttpListener* listener() const { return m_listener; }
     void setPolicy(const HttpAccessPolicy& policy)
     {
-        QMetaObject::invokeMethod(
-            &m_dummy, [this, policy] { m_listener->setAccessPolicy(policy); }, Qt::BlockingQueuedConnection);
+        run([this, policy] { m_listener->setAccessPolicy(policy); });
+    }
+    // Runs f in the server's thread and returns when it has run.
+    void run(std::function<void()> f)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_jobMutex);
+            m_job = std::move(f);
+        }
+        m_trigger.setObjectName(QString::number(++m_runs)); // a new name: the signal fires
+        std::lock_guard<std::mutex> lock(m_jobMutex);       // pairs with the job's end
     }
 
 private:
     EchoHandler m_handler;
     QThread m_thread;
     QObject m_dummy;
+    QObject m_trigger;
+    std::mutex m_jobMutex;
+    std::function<void()> m_job;
+    int m_runs = 0;
     HttpListener* m_listener = nullptr;
     quint16 m_port = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/deredocore.h"
 #include "infra/settings/talvimarksettings.h"
+#include "ui/mentalstate/mentalstatepanel.h"
 #include "ui/plots/channelstatusview.h"
 #include "ui/plots/customvaluesview.h"
 #include "ui/plots/gaugeview.h"
@@ -33,7 +34,8 @@ double indexValue(bool present, const RhythmNormSample& sample)
 }
 } // namespace
 
-DeviceDataPanel::DeviceDataPanel(DeredoCore* engine, TalvimarkSettings* settings, QWidget* parent)
+DeviceDataPanel::DeviceDataPanel(DeredoCore* engine, TalvimarkSettings* settings, Portal* portal,
+                                 QWidget* parent)
     : QWidget(parent), m_engine(engine), m_settings(settings), m_tabs(new QTabWidget(this)),
       m_signals(new SignalViewerWidget(settings, this)), m_status(new ChannelStatusView(this)),
       m_link(new LinkStatsView(this)), m_spectrum(new SpectrumView(this)),
@@ -67,10 +69,14 @@ DeviceDataPanel::DeviceDataPanel(DeredoCore* engine, TalvimarkSettings* settings
     addTab(m_meditation, QT_TR_NOOP("Meditation"));
     addTab(m_concentration, QT_TR_NOOP("Concentration"));
     auto* mentalLayout = new QVBoxLayout(m_mentalStates);
-    auto* placeholder = new QLabel(tr("Mental states of this device"), m_mentalStates);
-    placeholder->setObjectName(QStringLiteral("mentalStatesPlaceholder"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    mentalLayout->addWidget(placeholder);
+    if (portal) {
+        m_mentalStatePanel = new MentalStatePanel(portal, m_mentalStates);
+        mentalLayout->addWidget(m_mentalStatePanel);
+    } else {
+        auto* none = new QLabel(tr("No mental-state controller for this device"), m_mentalStates);
+        none->setAlignment(Qt::AlignCenter);
+        mentalLayout->addWidget(none);
+    }
     addTab(m_mentalStates, QT_TR_NOOP("Mental states"));
     m_custom->setTitle(tr("Custom"));
     addTab(m_custom, QT_TR_NOOP("Custom"));

@@ -11,6 +11,8 @@ class CustomValuesView;
 class DeredoCore;
 class GaugeView;
 class LinkStatsView;
+class MentalStatePanel;
+class Portal;
 class QLabel;
 class QTabWidget;
 class QTimer;
@@ -28,7 +30,9 @@ class DeviceDataPanel : public QWidget
 {
     Q_OBJECT
 public:
-    DeviceDataPanel(DeredoCore* engine, TalvimarkSettings* settings, QWidget* parent = nullptr);
+    // portal: the engine's mental-state controller (null: the "Mental states" tab says so).
+    DeviceDataPanel(DeredoCore* engine, TalvimarkSettings* settings, Portal* portal = nullptr,
+                    QWidget* parent = nullptr);
 
     DeredoCore* engine() const;
     QTabWidget* tabs() const { return m_tabs; }
@@ -40,8 +44,8 @@ public:
     ChannelStatusView* channelStatus() const { return m_status; }
     LinkStatsView* linkStats() const { return m_link; }
     CustomValuesView* customValues() const { return m_custom; }
-    // The "Mental states" tab's container: the mental-state panel goes in here.
-    QWidget* mentalStatesArea() const { return m_mentalStates; }
+    // The "Mental states" tab: the mental-state panel, null without a controller.
+    MentalStatePanel* mentalStatePanel() const { return m_mentalStatePanel; }
     // Selects a tab by its (untranslated) title; false when there is none.
     bool showTab(const QString& title);
 
@@ -71,6 +75,7 @@ private:
     GaugeView* m_meditation;
     GaugeView* m_concentration;
     QWidget* m_mentalStates;
+    MentalStatePanel* m_mentalStatePanel = nullptr;
     CustomValuesView* m_custom;
     QTimer* m_linkTimer;
     QStringList m_tabTitles;

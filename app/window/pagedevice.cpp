@@ -5,7 +5,7 @@
 #include "core/deredocore.h"
 #include "infra/settings/talvimarksettings.h"
 #include "infra/settings/virtualdevicessettings.h"
-#include "ui/settings/propertylistcontrol.h"
+#include "ui/panels/generatorpanel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -71,11 +71,10 @@ PageDevice::PageDevice(const WindowContext& context, QWidget* parent)
     m_cancelCountdown->hide();
     left->addWidget(m_record);
     if (m_context.virtualDevices) {
-        m_generatorBox = new QGroupBox(tr("Generator settings"), controls);
+        m_generatorBox = new QGroupBox(controls); // the panel carries its own title
         auto* box = new QVBoxLayout(m_generatorBox);
         box->setContentsMargins(4, 4, 4, 4);
-        box->addWidget(new PropertyListControl(m_context.virtualDevices, QStringLiteral("VirtualDevices"),
-                                               m_generatorBox));
+        box->addWidget(new GeneratorPanel(m_context.virtualDevices, m_generatorBox));
         left->addWidget(m_generatorBox);
         m_generatorBox->setVisible(m_context.virtualDevices->getIsEnabled());
         connect(m_context.virtualDevices, &VirtualDevicesSettings::changedIsEnabled, m_generatorBox,
@@ -97,7 +96,8 @@ PageDevice::PageDevice(const WindowContext& context, QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < m_context.engines.size(); ++i) {
         m_running << (m_context.engines.at(i) && m_context.engines.at(i)->isDeviceStarted());
-        auto* panel = new DeviceDataPanel(m_context.engines.at(i), m_context.settings, data);
+        auto* panel = new DeviceDataPanel(m_context.engines.at(i), m_context.settings,
+                                          m_context.portals.value(i), data);
         m_panels << panel;
         const int columns = m_context.engines.size() > 1 ? 2 : 1;
         grid->addWidget(panel, i / columns, i % columns);

@@ -8,7 +8,6 @@
 
 class DeredoCore;
 class DeviceDataPanel;
-class PropertyListControl;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;

@@ -219,7 +219,7 @@ void TalvimarkMainWindow::openSecondDataWindow()
         window->resize(900, 600);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(4, 4, 4, 4);
-        auto* panel = new DeviceDataPanel(engine, m_context.settings, window);
+        auto* panel = new DeviceDataPanel(engine, m_context.settings, nullptr, window);
         layout->addWidget(panel);
         connect(this, &BaseTalvimarkMainWindow::keyPressed, panel, &DeviceDataPanel::onKeyPressed);
         m_secondWindow = window;

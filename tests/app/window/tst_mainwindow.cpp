@@ -2,6 +2,7 @@
 // screen, the key signal with decline), the tray's questions, the keep-running-in-background
 // rule, drag and drop of record files and the question on a language change. Questions are
 // answered by a scripted handler, so no modal dialog runs.
+#include "app/model/talvimarkmodel.h"
 #include "app/window/basetalvimarkmainwindow.h"
 #include "app/window/consolewindow.h"
 #include "app/window/devicedatapanel.h"
@@ -477,6 +478,51 @@ private slots:
         QVERIFY(second->findChild<DeviceDataPanel*>());
         release(w, Qt::Key_F1, Qt::ControlModifier);
         QCOMPARE(w->secondDataWindow(), second);
+    }
+
+    // Over the application model: one data panel per engine, the favourite's countdown shown
+    // and cancelled through the model, and closing the window finishes the model.
+    void overModel()
+    {
+        QTemporaryDir dir;
+        const QString settingsFile = dir.filePath(QStringLiteral("data/Settings.xml"));
+        {
+            TalvimarkSettings prepared(settingsFile);
+            prepared.reload();
+            prepared.setStartDeviceSearchOnStartup(false);
+            prepared.setLastVersion(QCoreApplication::applicationVersion());
+            prepared.setDeviceDebug(true); // the virtual devices are offered
+            prepared.setFavoriteDevice(QStringLiteral("GeneratorDevice"));
+            prepared.setAllowMultipleDevices(true);
+            prepared.setMultipleDevices(2);
+            prepared.save();
+        }
+        TalvimarkModel::StartOptions options;
+        options.settingsFile = settingsFile;
+        options.simulateBle = true;
+        TalvimarkModel model(dir.filePath(QStringLiteral("records")), 2336, dir.filePath(QStringLiteral("http")),
+                             options);
+        QVERIFY(model.isReady());
+        auto* window = new TalvimarkMainWindow(&model);
+        QCOMPARE(model.mainWindow(), window);
+        QCOMPARE(window->pageDevice()->dataPanels().size(), 2);
+        QCOMPARE(window->pageDevice()->dataPanel(1)->engine(), model.engine(1));
+        QVERIFY(!window->pageDevice()->countdownLabel()->isVisibleTo(window));
+
+        model.startDeviceSearch(0);
+        QTRY_VERIFY(window->pageDevice()->countdownLabel()->isVisibleTo(window));
+        QVERIFY(window->pageDevice()->countdownLabel()->text().contains(QLatin1String("GeneratorDevice")));
+        QSignalSpy timeouts(&model, &TalvimarkModel::favoriteDeviceTimeout);
+        emit window->pageDevice()->favoriteCountdownCancelled();
+        QCOMPARE(timeouts.count(), 1);
+        QCOMPARE(timeouts.at(0).at(0).toInt(), -1);
+        QVERIFY(!window->pageDevice()->countdownLabel()->isVisibleTo(window));
+        QVERIFY(!model.engine(0)->isDeviceStarted());
+
+        window->show();
+        QVERIFY(window->close());
+        QCOMPARE(model.engineCount(), 0); // finished: every engine and thread ended
+        delete window;
     }
 
     // The menu turns into a row and back.

@@ -140,10 +140,18 @@ int main(int argc, char** argv)
             },
             Qt::BlockingQueuedConnection);
     }
+    // The devices start in their engines' threads; give them a few seconds.
     int started = 0;
-    for (DeredoCore* engine : context.engines)
-        started += engine->isDeviceStarted() ? 1 : 0;
+    for (int round = 0; round < 100 && started < devices; ++round) {
+        wait(100);
+        started = 0;
+        for (DeredoCore* engine : context.engines)
+            started += engine->isDeviceStarted() ? 1 : 0;
+    }
     wait(warmup * 1000);
+    qint64 samples0 = 0;
+    for (DeredoCore* engine : context.engines)
+        samples0 += engine->linkStatistics().samplesReceived;
 
     const quint64 frames0 = frames(window.pageDevice());
     const double cpu0 = processCpu();
@@ -155,11 +163,16 @@ int main(int argc, char** argv)
     const double cpu = (processCpu() - cpu0) / elapsed * 100.0;
     const double gui = (guiThreadCpu() - gui0) / elapsed * 100.0;
     const double fps = double(frames(window.pageDevice()) - frames0) / elapsed / devices;
+    qint64 samples = -samples0;
+    for (DeredoCore* engine : context.engines)
+        samples += engine->linkStatistics().samplesReceived;
 
     std::printf("window: %d device(s) running of %d, %d ch x %d Hz, %.1f s measured (after %d s warm-up)\n",
                 started, devices, channels, rate, elapsed, warmup);
     std::printf("  process CPU: %.1f %% of one core (all threads: engines, generators, window)\n", cpu);
     std::printf("  GUI thread CPU: %.1f %% of one core\n", gui);
+    std::printf("  samples: %.1f per second per device and channel (nominal %d)\n",
+                double(samples) / elapsed / devices, rate);
     std::printf("  trace frames: %.1f per second per device\n", fps);
 
     for (DeredoCore* engine : context.engines)

@@ -1,5 +1,6 @@
 #include "app/window/pagequillarbor.h"
 
+#include "app/window/webviewfactory.h"
 #include "infra/settings/talvimarksettings.h"
 
 #include <QLabel>
@@ -47,7 +48,7 @@ void PageQuillarbor::gotoHomepage()
         return;
     }
     if (!m_view) {
-        m_view = new QWebEngineView(this);
+        m_view = WebViewFactory::create(this);
         m_stack->addWidget(m_view);
     }
     m_view->load(url);

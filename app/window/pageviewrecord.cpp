@@ -1,5 +1,6 @@
 #include "app/window/pageviewrecord.h"
 
+#include "app/window/webviewfactory.h"
 #include "infra/language/languagecontext.h"
 
 #include <QLabel>
@@ -49,7 +50,7 @@ void PageViewRecord::showEvent(QShowEvent* event)
 {
     Page::showEvent(event);
     if (m_embedWeb && !m_view) {
-        m_view = new QWebEngineView(this);
+        m_view = WebViewFactory::create(this);
         m_stack->addWidget(m_view);
         m_stack->setCurrentWidget(m_view);
         load();

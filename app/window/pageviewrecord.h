@@ -23,6 +23,7 @@ public:
     QUrl currentUrl() const { return m_url; }
     QString openedFile() const { return m_file; }
     bool hasWebView() const { return m_view != nullptr; }
+    QWebEngineView* webView() const { return m_view; }
 
 public slots:
     void openFile(QString fileName);

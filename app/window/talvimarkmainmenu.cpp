@@ -11,6 +11,8 @@ TalvimarkMainMenu::TalvimarkMainMenu(QWidget* parent)
       m_layout(new QBoxLayout(QBoxLayout::TopToBottom, this))
 {
     setObjectName(QStringLiteral("mainMenu"));
+    // A plain widget paints a style sheet's background only when asked to.
+    setAttribute(Qt::WA_StyledBackground, true);
     m_group->setExclusive(true);
     m_layout->setContentsMargins(4, 4, 4, 4);
     m_layout->setSpacing(2);

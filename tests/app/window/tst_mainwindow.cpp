@@ -500,8 +500,8 @@ private slots:
         TalvimarkModel::StartOptions options;
         options.settingsFile = settingsFile;
         options.simulateBle = true;
-        TalvimarkModel model(dir.filePath(QStringLiteral("records")), 2336, dir.filePath(QStringLiteral("http")),
-                             options);
+        TalvimarkModel model(dir.filePath(QStringLiteral("records")), 2336,
+                             dir.filePath(QStringLiteral("http")), options);
         QVERIFY(model.isReady());
         auto* window = new TalvimarkMainWindow(&model);
         QCOMPARE(model.mainWindow(), window);

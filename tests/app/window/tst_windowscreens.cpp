@@ -2,6 +2,7 @@
 // with the signal generator running in an engine thread of its own, as the application runs it,
 // and every page saved as a screenshot (the test's artefacts, also the README's pictures). The
 // traces must really have been drawn where the sweep has passed.
+#include "app/talvimarkappcommon.h"
 #include "app/window/devicedatapanel.h"
 #include "app/window/pageabout.h"
 #include "app/window/pagedevice.h"
@@ -23,10 +24,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -79,6 +83,25 @@ private slots:
     {
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
                  "run under xvfb-run with QT_QPA_PLATFORM=xcb");
+        // A stand-in for the command server's record viewer: every request gets one small page.
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    const QList<QByteArray> words = request.split(' ');
+                    if (words.size() > 1)
+                        m_requested << words.at(1);
+                    const QByteArray body = "<html><head><title>Record viewer stand-in</title></head>"
+                                            "<body><h1>Records</h1></body></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
         m_settings = std::make_unique<TalvimarkSettings>(m_dir.filePath(QStringLiteral("Settings.xml")));
         m_settings->setLanguage(BaseTalvimarkSettings::en_US);
         m_settings->setRecordLabels(QStringLiteral("Eyes closed\nEyes open\nBlink"));
@@ -113,11 +136,25 @@ private slots:
         context.settings = m_settings.get();
         context.virtualDevices = m_virtual.get();
         context.engines << m_engine;
-        context.embedWebPages = false;
+        context.apiPort = m_server.serverPort();
         m_window = std::make_unique<TalvimarkMainWindow>(context);
         m_window->resize(1440, 900);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    // The records page loads the viewer from the local server, in the language in effect.
+    void recordsPageLoadsViewer()
+    {
+        QVERIFY(!m_window->pageViewRecord()->hasWebView()); // nothing started before it is shown
+        m_window->menu()->button(m_window->pageViewRecord())->click();
+        QWebEngineView* view = m_window->pageViewRecord()->webView();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Record viewer stand-in"), 60000);
+        QCOMPARE(m_requested.value(0), QByteArray("/edf/index.html"));
+        QVERIFY(view->url().fragment().contains(QLatin1String("lang=")));
+        save(m_window.get(), QStringLiteral("records"));
+        m_window->menu()->button(m_window->pageDevice())->click();
     }
 
     void cleanupTestCase()
@@ -193,7 +230,6 @@ private slots:
         }
         QVERIFY(panel->showTab(QStringLiteral("Signals")));
         const QList<std::pair<Page*, QString>> pages{{m_window->pageQuillarbor(), QStringLiteral("play")},
-                                                     {m_window->pageViewRecord(), QStringLiteral("records")},
                                                      {m_window->pageSettings(), QStringLiteral("settings")},
                                                      {m_window->pageAbout(), QStringLiteral("about")}};
         for (const auto& item : pages) {
@@ -206,6 +242,8 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    QTcpServer m_server;
+    QList<QByteArray> m_requested;
     std::unique_ptr<TalvimarkSettings> m_settings;
     std::unique_ptr<VirtualDevicesSettings> m_virtual;
     QThread* m_thread = nullptr;
@@ -218,6 +256,7 @@ int main(int argc, char** argv)
     // Qt WebEngine shares OpenGL contexts with the widgets; it must be said before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    TalvimarkAppCommon::registerFonts(); // the faces and the style sheet, as the program starts
     TestWindowScreens test;
     return QTest::qExec(&test, argc, argv);
 }

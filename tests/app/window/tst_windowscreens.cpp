@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QWebEngineView>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -209,12 +211,49 @@ private slots:
         const int columns = differingColumns(drawn, grid, from, to);
         QVERIFY2(columns >= (to - from) * 9 / 10,
                  qPrintable(QStringLiteral("%1 of %2 swept columns drawn").arg(columns).arg(to - from)));
+        checkSecondLines(grid, graphic);
         if (wrapped)
             return; // the sweep may have started over: nothing is ahead of it any more
         const int aheadFrom = qMin(swept + 40, grid.width());
         const int ahead = differingColumns(drawn, grid, aheadFrom, grid.width());
         QVERIFY2(ahead <= (grid.width() - aheadFrom) / 10,
                  qPrintable(QStringLiteral("%1 columns ahead").arg(ahead)));
+    }
+
+    // The one-second lines of the grid stand where the scale puts them: at k seconds x k mm/s on
+    // the screen's centimetre (Xvfb derives its physical DPI from a whole number of millimetres:
+    // 95.96 for 96). Each is the darkest column of its second.
+    void checkSecondLines(const QImage& grid, SignalGraphic* graphic)
+    {
+        const double dpi = graphic->screen()->physicalDotsPerInch();
+        const double pixelsPerCm = (dpi < 50.0 || dpi == 96.0 ? 96.0 : dpi) / 2.54;
+        QVERIFY2(
+            qAbs(graphic->pixelsPerCentimetre() - pixelsPerCm) < 0.01,
+            qPrintable(QStringLiteral("%1 px/cm at %2 dpi").arg(graphic->pixelsPerCentimetre()).arg(dpi)));
+        const double pixelsPerSecond = m_settings->getVisualXSeconds() / 10.0 * pixelsPerCm;
+        auto darkness = [&grid](int x) {
+            qint64 sum = 0;
+            for (int y = 0; y < grid.height(); ++y)
+                sum += 255 - qGray(grid.pixel(x, y));
+            return sum;
+        };
+        int checked = 0;
+        for (int k = 1; (k + 1) * pixelsPerSecond < grid.width(); ++k) {
+            const int x = int(std::lround(k * pixelsPerSecond));
+            int darkest = x - 3;
+            for (int c = x - 3; c <= x + 3; ++c)
+                if (darkness(c) > darkness(darkest))
+                    darkest = c;
+            QVERIFY2(
+                qAbs(darkest - x) <= 1,
+                qPrintable(QStringLiteral("second %1: line at %2, expected %3").arg(k).arg(darkest).arg(x)));
+            for (int c = int(x + 0.1 * pixelsPerSecond); c < int(x + 0.9 * pixelsPerSecond); ++c)
+                QVERIFY2(
+                    darkness(c) < darkness(darkest),
+                    qPrintable(QStringLiteral("column %1 as dark as the line at %2").arg(c).arg(darkest)));
+            ++checked;
+        }
+        QVERIFY(checked >= 3);
     }
 
     void tabsAndPages()

@@ -170,7 +170,11 @@ private slots:
         Fixture f;
         TalvimarkMainWindow* w = f.window.get();
         QSignalSpy closing(w, &BaseTalvimarkMainWindow::closing);
+        QSignalSpy shown(w, &BaseTalvimarkMainWindow::startupShown);
         w->show();
+        w->hide();
+        w->show();
+        QCOMPARE(shown.count(), 1); // the first showing only
         QCOMPARE(w->currentPage(), static_cast<Page*>(w->pageDevice()));
         w->menu()->button(w->pageSettings())->click();
         w->menu()->button(w->pageAbout())->click();

@@ -50,6 +50,11 @@ void BaseTalvimarkMainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
+        // A window left in full screen comes back in full screen (after this showing completes).
+        if (m_settings && m_settings->getFullScreen())
+            QMetaObject::invokeMethod(
+                this, [this] { applyFullScreen(m_settings && m_settings->getFullScreen()); },
+                Qt::QueuedConnection);
         emit startupShown();
     }
 }

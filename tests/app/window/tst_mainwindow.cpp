@@ -285,6 +285,18 @@ private slots:
         QCOMPARE(f.settings.getFullScreen(), false);
         QCOMPARE(changed.count(), 4);
         QTRY_COMPARE(w->isMaximized(), !wasMaximized);
+
+        // A window left in full screen starts in full screen.
+        QTemporaryDir dir;
+        TalvimarkSettings stored(dir.filePath(QStringLiteral("Settings.xml")));
+        stored.setFullScreen(true);
+        WindowContext context;
+        context.settings = &stored;
+        context.embedWebPages = false;
+        TalvimarkMainWindow again(context);
+        QVERIFY(!again.isFullScreen());
+        again.show();
+        QTRY_VERIFY(again.isFullScreen());
     }
 
     // The tray menu's texts, and "Quit" asking before it closes, also in background mode.

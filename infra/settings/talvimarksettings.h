@@ -169,4 +169,11 @@ public:
     NT_META(CinchwaveKeyFile, VisibleBound, "AdvancedSettings:true")
     NT_META(CinchwaveKeyFile, SpecialType, "PickFile:*.json")
     NT_META(CinchwaveKeyFile, Description, "Key file of the belt's signed commands (empty: built-in keys)")
+
+    // The games site shown on the "Play" page. Empty by default: the page then explains itself and
+    // contacts nobody until the user names a site.
+    NT_SETTING(QString, GamesSite, QString())
+    NT_META(GamesSite, Category, "1.Common")
+    NT_META(GamesSite, VisibleBound, "AdvancedSettings:true")
+    NT_META(GamesSite, Placeholder, "https://")
 };

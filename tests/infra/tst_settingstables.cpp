@@ -99,7 +99,8 @@ void TestSettingsTables::keyNames_data()
         << "AllowMultipleDevices"
         << "MultipleDevices"
         << "SimulateBle"
-        << "CinchwaveKeyFile";
+        << "CinchwaveKeyFile"
+        << "GamesSite";
     QTest::newRow("BaseTalvimarkSettings") << "BaseTalvimarkSettings" << base;
     QTest::newRow("TalvimarkSettings") << "TalvimarkSettings" << all;
     QTest::newRow("VirtualDevicesSettings") << "VirtualDevicesSettings"

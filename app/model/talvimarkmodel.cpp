@@ -194,10 +194,9 @@ void TalvimarkModel::createEngine(int slot)
     const QString name = QStringLiteral("C%1").arg(slot + 1);
     auto* thread = new QThread(this);
     thread->setObjectName(name);
-    thread->start();
 
-    // Configured while it still belongs to this thread: nothing runs in it yet, so the setters are
-    // called directly; from moveToThread() on, every call is posted to its thread.
+    // Configured before its thread runs, so the setters are called directly; from then on every
+    // call is posted to its thread.
     auto* engine = new DeredoCore();
     engine->setEngineName(name);
     engine->setObjectName(name);
@@ -218,9 +217,11 @@ void TalvimarkModel::createEngine(int slot)
     connect(engine, &DeredoCore::deviceSearchStarted, portal, &Portal::deviceStopped);
     connect(engine, &DeredoCore::deviceStarting, portal, &Portal::deviceStopped);
 
-    engine->moveToThread(thread);
     auto* calls = new EngineCalls(engine);
+    engine->moveToThread(thread);
     calls->moveToThread(thread);
+    // Started once everything it will run exists: the thread's start publishes them to it.
+    thread->start();
 
     // Slots are looked up by index at delivery: a signal still queued when finish() has emptied
     // the lists finds no engine and is dropped.

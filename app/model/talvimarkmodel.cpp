@@ -1,6 +1,7 @@
 #include "app/model/talvimarkmodel.h"
 
 #include "api/htwsserver.h"
+#include "app/model/enginecalls.h"
 #include "app/model/pipelineworkload.h"
 #include "core/deredocore.h"
 #include "core/recognition/portal.h"
@@ -72,10 +73,8 @@ TalvimarkModel::~TalvimarkModel()
 
 template <typename F> void TalvimarkModel::inEngine(int slot, F function)
 {
-    DeredoCore* engine = engineAt(slot);
-    if (engine)
-        QMetaObject::invokeMethod(
-            engine, [engine, function] { function(engine); }, Qt::QueuedConnection);
+    if (slot >= 0 && slot < m_calls.size())
+        m_calls.at(slot)->post(function);
 }
 
 void TalvimarkModel::build()
@@ -120,12 +119,10 @@ void TalvimarkModel::build()
     for (int slot = 0; slot < m_slotCount; ++slot)
         createEngine(slot);
     for (int slot = 0; slot < m_slotCount; ++slot) {
-        DeredoCore* engine = m_engines.at(slot);
-        // The engine thread signals back once the settings above have been applied there.
+        // The transport is the model's (main thread); the engine creates its discovery agent from
+        // it in its own thread.
         BleTransport* transport = m_transport;
-        QMetaObject::invokeMethod(
-            engine, [engine, transport, keys] { engine->setBleTransport(transport, keys); },
-            Qt::QueuedConnection);
+        inEngine(slot, [transport, keys](DeredoCore* engine) { engine->setBleTransport(transport, keys); });
     }
     applyFilterSettings();
 
@@ -162,19 +159,19 @@ void TalvimarkModel::build()
 
     // Each engine runs its posted calls in order: when this one arrives back, the engine has
     // taken every setting above.
-    for (DeredoCore* engine : qAsConst(m_engines))
-        QMetaObject::invokeMethod(
-            engine,
-            [this] {
-                QMetaObject::invokeMethod(this, [this] {
-                    if (--m_enginesPending == 0)
-                        emit enginesReady();
-                });
-            },
-            Qt::QueuedConnection);
+    for (int slot = 0; slot < m_engines.size(); ++slot)
+        inEngine(slot, [this](DeredoCore*) {
+            QMetaObject::invokeMethod(this, "noteEngineReady", Qt::QueuedConnection);
+        });
     GlobalConsole::writeLine(QStringLiteral("Records: ") + m_recordsFolder);
     GlobalConsole::writeLine(QStringLiteral("Media downloads are off: this build never contacts the maker's "
                                             "services"));
+}
+
+void TalvimarkModel::noteEngineReady()
+{
+    if (--m_enginesPending == 0)
+        emit enginesReady();
 }
 
 void TalvimarkModel::loadSettings()
@@ -197,10 +194,9 @@ void TalvimarkModel::createEngine(int slot)
     const QString name = QStringLiteral("C%1").arg(slot + 1);
     auto* thread = new QThread(this);
     thread->setObjectName(name);
-    thread->start();
 
-    // Configured while it still belongs to this thread: nothing runs in it yet, so the setters are
-    // called directly; from moveToThread() on, every call is posted to its thread.
+    // Configured before its thread runs, so the setters are called directly; from then on every
+    // call is posted to its thread.
     auto* engine = new DeredoCore();
     engine->setEngineName(name);
     engine->setObjectName(name);
@@ -221,7 +217,11 @@ void TalvimarkModel::createEngine(int slot)
     connect(engine, &DeredoCore::deviceSearchStarted, portal, &Portal::deviceStopped);
     connect(engine, &DeredoCore::deviceStarting, portal, &Portal::deviceStopped);
 
+    auto* calls = new EngineCalls(engine);
     engine->moveToThread(thread);
+    calls->moveToThread(thread);
+    // Started once everything it will run exists: the thread's start publishes them to it.
+    thread->start();
 
     // Slots are looked up by index at delivery: a signal still queued when finish() has emptied
     // the lists finds no engine and is dropped.
@@ -250,6 +250,7 @@ void TalvimarkModel::createEngine(int slot)
     m_engines << engine;
     m_portals << portal;
     m_resultCounters << ResultsPerThresholdSave;
+    m_calls << calls;
 }
 
 void TalvimarkModel::connectSettings()
@@ -650,10 +651,10 @@ int TalvimarkModel::apiPort() const
 
 void TalvimarkModel::startDeviceSearch(int index)
 {
-    DeredoCore* engine = engineAt(index);
-    if (engine)
-        QMetaObject::invokeMethod(
-            engine, [engine] { engine->startDeviceSearch(); }, Qt::QueuedConnection);
+    // Command threads call this too: the call is posted from the model's thread.
+    QMetaObject::invokeMethod(
+        this, [this, index] { inEngine(index, [](DeredoCore* engine) { engine->startDeviceSearch(); }); },
+        Qt::AutoConnection);
 }
 
 Portal* TalvimarkModel::portal(int index) const
@@ -684,6 +685,8 @@ void TalvimarkModel::finish()
 
     QList<DeredoCore*> engines;
     QList<QThread*> threads;
+    QList<EngineCalls*> calls;
+    calls.swap(m_calls);
     {
         std::lock_guard<std::mutex> lock(m_listMutex);
         engines.swap(m_engines);
@@ -695,22 +698,19 @@ void TalvimarkModel::finish()
         DeredoCore* engine = engines.at(k);
         QThread* thread = threads.at(k);
         if (thread->isRunning()) {
-            // Blocking: the record's files are complete and the device is released before the
+            // Waiting: the record's files are complete and the device is released before the
             // engine goes. Each step in the engine's own thread.
-            QMetaObject::invokeMethod(
-                engine,
-                [engine] {
-                    engine->stopRecord();
-                    engine->stopDevice();
-                },
-                Qt::BlockingQueuedConnection);
-            QMetaObject::invokeMethod(
-                engine, [engine] { delete engine; }, Qt::BlockingQueuedConnection);
+            calls.at(k)->callAndWait([](DeredoCore* e) {
+                e->stopRecord();
+                e->stopDevice();
+            });
+            calls.at(k)->callAndWait([](DeredoCore* e) { delete e; });
         } else {
             delete engine; // its thread never ran or already ended: nothing runs in it
         }
         thread->quit();
         thread->wait();
+        delete calls.at(k);
         delete thread;
     }
     if (!engines.isEmpty())

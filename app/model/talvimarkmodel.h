@@ -16,6 +16,7 @@
 
 class BleTransport;
 class DeredoCore;
+class EngineCalls;
 class HTWSServer;
 class NTimer;
 class Portal;
@@ -158,6 +159,7 @@ private:
     bool isFavorite(const DeviceInfo& info) const;
     DeredoCore* engineAt(int slot) const;
     template <typename F> void inEngine(int slot, F function);
+    Q_INVOKABLE void noteEngineReady();
 
     bool m_ready = false;
     QString m_recordsFolder;
@@ -167,6 +169,7 @@ private:
     QList<DeredoCore*> m_engines;
     QList<QThread*> m_threads;
     QList<Portal*> m_portals;
+    QList<EngineCalls*> m_calls; // parallel to the engines; model thread only
     QList<int> m_resultCounters;
     QList<DeviceInfo> m_found;
     TalvimarkSettings* m_settings = nullptr;

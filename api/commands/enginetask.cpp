@@ -6,21 +6,22 @@
 #include <QThread>
 
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
 struct Pending
 {
+    QThread* thread;
     QPointer<DeredoCore> core;
     std::function<void(DeredoCore*)> work;
 };
 
-// Work waiting for its task object to run, keyed by that object; guarded by its mutex.
+// Work waiting for its engine's thread, oldest first; guarded by its mutex.
 struct PendingTable
 {
     std::mutex mutex;
-    std::unordered_map<const EngineTask*, Pending> pending;
+    std::vector<Pending> pending;
 };
 
 PendingTable& table()
@@ -40,29 +41,34 @@ void EngineTask::post(DeredoCore* core, std::function<void(DeredoCore*)> work)
         work(core);
         return;
     }
-    auto* task = new EngineTask;
     {
         PendingTable& t = table();
         std::lock_guard<std::mutex> lock(t.mutex);
-        t.pending[task] = Pending{QPointer<DeredoCore>(core), std::move(work)};
+        t.pending.push_back(Pending{thread, QPointer<DeredoCore>(core), std::move(work)});
     }
-    task->moveToThread(thread);
-    QMetaObject::invokeMethod(task, "run", Qt::QueuedConnection);
+    // The functor captures nothing, so the event carries nothing of ours across threads.
+    QMetaObject::invokeMethod(
+        core, [] { runPending(); }, Qt::QueuedConnection);
 }
 
-void EngineTask::run()
+void EngineTask::runPending()
 {
-    Pending pending;
+    QThread* self = QThread::currentThread();
+    std::vector<Pending> mine;
     {
         PendingTable& t = table();
         std::lock_guard<std::mutex> lock(t.mutex);
-        const auto it = t.pending.find(this);
-        if (it != t.pending.end()) {
-            pending = std::move(it->second);
-            t.pending.erase(it);
+        for (auto it = t.pending.begin(); it != t.pending.end();) {
+            if (it->thread == self) {
+                mine.push_back(std::move(*it));
+                it = t.pending.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
-    if (pending.core && pending.work)
-        pending.work(pending.core.data());
-    deleteLater();
+    for (Pending& p : mine) {
+        if (p.core)
+            p.work(p.core.data());
+    }
 }

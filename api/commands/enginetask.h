@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-
 #include <functional>
 
 class DeredoCore;
@@ -10,16 +8,16 @@ class DeredoCore;
 // must run. Called from that thread, the work runs at once; from any other thread it is queued
 // and the caller goes on (commands answer before the engine acts).
 //
-// The work is handed over through a std::mutex rather than inside a Qt functor event, so that
-// ThreadSanitizer sees the hand-over (Qt's own event-queue locking is invisible to it). The
-// work is skipped when the engine is gone by the time it would run.
-class EngineTask : public QObject
+// The work waits in a table under a std::mutex, and the event posted to the engine carries no
+// data of ours: it only tells the engine's thread to run what waits for it. So ThreadSanitizer
+// sees the whole hand-over (Qt's own event-queue locking is invisible to it). Work whose engine
+// is gone by the time it would run is dropped.
+class EngineTask
 {
-    Q_OBJECT
 public:
     static void post(DeredoCore* core, std::function<void(DeredoCore*)> work);
 
 private:
-    EngineTask() = default;
-    Q_INVOKABLE void run();
+    // Runs, in order, the work waiting for the calling thread's engines.
+    static void runPending();
 };

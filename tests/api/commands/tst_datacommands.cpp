@@ -82,8 +82,8 @@ void TestDataCommands::initTestCase()
     m_server = new TalvimarkDataServer(0, m_model->folder() + QStringLiteral("/web"), m_model, nullptr, 0);
     QVERIFY(m_model->startGenerator(0));
     // Two seconds of signal: spectra, rhythms and indices have values.
-    QVERIFY(
-        QTest::qWaitFor([&] { return m_model->engine(0)->getRawData().value(0).size() >= 2 * rate; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return m_model->engine(0)->linkStatistics().samplesReceived >= 2 * rate; },
+                            20000));
 }
 
 void TestDataCommands::cleanupTestCase()
@@ -119,21 +119,20 @@ bool TestDataCommands::grabFrames(int n)
 {
     if (!send("enableDataGrabMode").value("result").toBool())
         return false;
-    DeredoCore* core = m_model->engine(0);
-    qint64 since = 0;
-    if (!m_model->runInEngine(0, [&since](DeredoCore* e) {
-            const QVector<TimestampedData> frames = e->getSpectrumData();
+    // The frames are counted in the engine's thread, which appends them.
+    qint64 since = -1;
+    int newer = 0;
+    const auto count = [&](DeredoCore* e) {
+        const QVector<TimestampedData> frames = e->getSpectrumData();
+        if (since < 0)
             since = frames.isEmpty() ? 0 : frames.last().time;
-        }))
+        newer = 0;
+        for (const TimestampedData& frame : frames)
+            newer += frame.time > since ? 1 : 0;
+    };
+    if (!m_model->runInEngine(0, count))
         return false;
-    return QTest::qWaitFor(
-        [&] {
-            int newer = 0;
-            for (const TimestampedData& frame : core->getSpectrumData())
-                newer += frame.time > since ? 1 : 0;
-            return newer >= n;
-        },
-        20000);
+    return QTest::qWaitFor([&] { return m_model->runInEngine(0, count) && newer >= n; }, 20000);
 }
 
 void TestDataCommands::rawAndFilteredSamples()

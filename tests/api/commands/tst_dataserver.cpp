@@ -152,6 +152,10 @@ void TestDataServer::referencePage()
     QVERIFY(page.contains("O1, P3, C3, F3, F4, C4, P4, O2"));
     QVERIFY2(page.contains("If a filter value is \"0\" - it is turned off."),
              qPrintable(page.mid(page.indexOf("<h3>Filters</h3>"), 400)));
+    // The storage chapter links to commands, which the page gives anchors by name.
+    QVERIFY(page.contains("<a href=\"#RawData\">RawData</a>"));
+    QVERIFY(page.contains("<a href=\"#CurrentDeviceInfo\">CurrentDeviceInfo</a>"));
+    QVERIFY(page.contains("section.id = name;"));
     // A command with arguments and returns.
     QVERIFY(page.contains(
         "<cmd desc=\"Get device information about a single device\" arg=\"SN - Serial number of "

@@ -252,7 +252,14 @@ void TestDeviceCommands::currentDeviceInfo()
 {
     DeredoCore* core = m_model->engine(0);
     // The quality comes with the first spectrum frame after the (re)start.
-    QVERIFY(QTest::qWaitFor([&] { return core->getSignalQuality().size() == 2; }, 10000));
+    int channels = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return m_model->runInEngine(0, [&channels](DeredoCore* e) {
+                channels = e->getSignalQuality().size();
+            }) && channels == 2;
+        },
+        10000));
     const QJsonObject running = send("currentDeviceInfo");
     QVERIFY(running.value("result").toBool());
     QCOMPARE(running.value("currentFrequency").toDouble(), 250.0);

@@ -41,12 +41,13 @@ void EngineTask::post(DeredoCore* core, std::function<void(DeredoCore*)> work)
         work(core);
         return;
     }
-    {
-        PendingTable& t = table();
-        std::lock_guard<std::mutex> lock(t.mutex);
-        t.pending.push_back(Pending{thread, QPointer<DeredoCore>(core), std::move(work)});
-    }
-    // The functor captures nothing, so the event carries nothing of ours across threads.
+    PendingTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.pending.push_back(Pending{thread, QPointer<DeredoCore>(core), std::move(work)});
+    // The functor captures nothing, so the event carries nothing of ours across threads. It is
+    // posted under the lock, which the engine's thread takes before Qt frees the functor there,
+    // so even the functor's allocation is ordered before its release. (Posting takes only Qt's
+    // own locks and never calls back into ours.)
     QMetaObject::invokeMethod(
         core, [] { runPending(); }, Qt::QueuedConnection);
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "api/dataservercommand.h"
+
+class TalvimarkModelAccess;
+
+// BCI for every engine, each with its node index.
+class BCIs : public DataServerCommand
+{
+    Q_OBJECT
+public:
+    BCIs(TalvimarkModelAccess* model, QObject* parent = nullptr, HTWSCommandCategory* category = nullptr);
+
+    bool processCommand(Referrer referrer, QJsonObject& result, QMap<QString, QString>& args) override;
+    QString getDescription() const override;
+    QMap<QString, QString> getReturnsDescriptions() const override;
+
+private:
+    TalvimarkModelAccess* m_model;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "api/basederedocorenodecommand.h"
+
+class TalvimarkModelAccess;
+
+// The current concentration score in percent (-1 while the index has no value).
+class Concentration : public BaseDeredoCoreNodeCommand
+{
+    Q_OBJECT
+public:
+    Concentration(TalvimarkModelAccess* model, QObject* parent = nullptr,
+                  HTWSCommandCategory* category = nullptr);
+
+    bool processNodeCommand(DeredoCore* core, Referrer referrer, QJsonObject& result,
+                            QMap<QString, QString>& args) override;
+    QString getDescription() const override;
+    QMap<QString, QString> getReturnsDescriptions() const override;
+};

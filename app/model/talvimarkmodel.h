@@ -2,6 +2,7 @@
 
 #include "api/talvimarkmodelaccess.h"
 #include "devices/deviceinfo.h"
+#include "infra/connectionhelper.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +11,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
+class BleTransport;
 class DeredoCore;
 class HTWSServer;
 class NTimer;
@@ -19,6 +23,7 @@ class QThread;
 class TalvimarkSettings;
 class UserManager;
 class VirtualDevicesSettings;
+class WindowsSystemInfo;
 struct DeredoDataResult;
 
 // The application model: owns every long-lived object of the application. It loads the settings,
@@ -50,6 +55,15 @@ public:
         bool demo = false;        // offer the virtual devices and start the generator on slot 0
         Question ask;             // null: every question is answered no (headless)
         Warning warn;             // null: the warning goes to the diagnostic console only
+        // Creates the command server on the model (step "start the server"); null: no server.
+        // The result gets the model as parent when it has none, and is started when startServer.
+        std::function<HTWSServer*(TalvimarkModel&)> createServer;
+        QString edfFile;      // replay this file: the EDF player is started on slot 0
+        QString recordFolder; // record on slot 0 into this folder once its device runs
+        // The equipment facts of this machine (not owned); null: no equipment check.
+        const WindowsSystemInfo* systemInfo = nullptr;
+        // Where the machine measurement is cached; empty: beside the settings file.
+        QString benchmarkCacheFile;
     };
 
     TalvimarkModel(QString recordsFolder, int apiPort, QString webFolder, QObject* parent = nullptr);
@@ -82,6 +96,14 @@ public:
     // Devices found by the first engine's current search, oldest first.
     QList<DeviceInfo> foundDevices() const { return m_found; }
     int favoriteCountdown() const { return m_countdown; }
+    bool isAutoStartArmed() const { return m_autoStartArmed; }
+    // Arms the favourite-device auto-start again (it disarms itself when it fires).
+    void armFavoriteAutoStart() { m_autoStartArmed = true; }
+    // The settings that differed from their recommended values at the last version change, as
+    // "key = current -> default" lines (empty when none differed or the version did not change).
+    QStringList recommendedChanges() const { return m_recommendedChanges; }
+    // The equipment warning's text, empty when the machine is fine or was not checked.
+    QString equipmentWarning() const { return m_equipmentWarning; }
 
     QObject* mainWindow() const { return m_mainWindow; }
     void setMainWindow(QObject* window) { m_mainWindow = window; }
@@ -98,15 +120,37 @@ public slots:
     void applySpectrumSettings(int slot = -1);
     void applyMeditationSettings(int slot = -1);
     void applyConcentrationSettings(int slot = -1);
+    void applyAllSpectrumSettings() { applySpectrumSettings(-1); }
+    void applyAllMeditationSettings() { applyMeditationSettings(-1); }
+    void applyAllConcentrationSettings() { applyConcentrationSettings(-1); }
+    void applyFilterSettings();
 
 signals:
     void favoriteDeviceChanged(QString deviceName);
     // Seconds left before the favourite device starts; -1 when the countdown was cancelled.
     void favoriteDeviceTimeout(int countdown);
     void foundDevicesChanged();
+    // Every engine has applied its start-up settings (the first queued call has run in each).
+    void enginesReady();
     void finished();
 
 private:
+    void build();
+    void loadSettings();
+    void createEngine(int slot);
+    void connectSettings();
+    void applyVersionChange();
+    void checkEquipment();
+    void startSessionOptions();
+    void onRecordStarted(int slot);
+    void onDataResult(int slot, const DeredoDataResult& result);
+    void onFirstEngineDeviceFound(const DeviceInfo& info);
+    void cancelCountdown();
+    void onCountdownTick();
+    bool isFavorite(const DeviceInfo& info) const;
+    DeredoCore* engineAt(int slot) const;
+    template <typename F> void inEngine(int slot, F function);
+
     bool m_ready = false;
     QString m_recordsFolder;
     QString m_webFolder;
@@ -115,7 +159,25 @@ private:
     QList<DeredoCore*> m_engines;
     QList<QThread*> m_threads;
     QList<Portal*> m_portals;
+    QList<int> m_resultCounters;
     QList<DeviceInfo> m_found;
+    TalvimarkSettings* m_settings = nullptr;
+    VirtualDevicesSettings* m_virtualSettings = nullptr;
+    UserManager* m_userManager = nullptr;
+    BleTransport* m_transport = nullptr;
+    QPointer<HTWSServer> m_server;
+    NTimer* m_countdownTimer = nullptr;
+    DeviceInfo m_countdownDevice;
     int m_countdown = -1;
+    bool m_autoStartArmed = true;
+    int m_slotCount = 1;
+    int m_enginesPending = 0;
+    bool m_sessionDeviceStarted = false;
+    bool m_sessionRecordStarted = false;
+    QStringList m_recommendedChanges;
+    QString m_equipmentWarning;
+    std::unique_ptr<ConnectionHelper> m_connections;
+    // Guards the engine and portal lists: command threads read them while finish() empties them.
+    mutable std::mutex m_listMutex;
     QPointer<QObject> m_mainWindow;
 };

@@ -10,6 +10,7 @@
 #include "getallsettings.h"
 #include "getmentalstatefile.h"
 #include "getsettings.h"
+#include "getuserrecords.h"
 #include "mentalstatestatus.h"
 #include "pauserecord.h"
 #include "recordmentalstate.h"
@@ -20,6 +21,7 @@
 #include "startrecord.h"
 #include "stopmentalstaterecognition.h"
 #include "stoprecord.h"
+#include "usermanage.h"
 #include "version.h"
 
 #include <QMetaClassInfo>
@@ -34,6 +36,7 @@ QList<HTWSCommand*> ControlCommandSet::create(TalvimarkModelAccess* model, QObje
             new AddFileToRecord(model, parent),
             new AddLogItem(model, parent),
             new Records(model, parent),
+            new GetUserRecords(model, parent),
             new StartMentalStateRecognition(model, parent),
             new StopMentalStateRecognition(model, parent),
             new RecordMentalState(model, parent),
@@ -46,6 +49,7 @@ QList<HTWSCommand*> ControlCommandSet::create(TalvimarkModelAccess* model, QObje
             new Version(model, parent),
             new ScreenInfo(model, parent),
             new Close(model, parent),
+            new UserManage(model, parent),
             new GameManage(model, parent)};
 }
 

@@ -14,6 +14,7 @@
 #include "api/talvimarkmodelaccess.h"
 #include "core/deredocore.h"
 #include "core/recognition/portal.h"
+#include "infra/account/usermanager.h"
 #include "infra/settings/talvimarksettings.h"
 #include "infra/settings/virtualdevicessettings.h"
 
@@ -47,6 +48,7 @@ public:
         m_virtual->setGeneratorBaseFrequency(10.0f);
         m_virtual->setGeneratorFrequencyIncrement(1.0f);
         m_virtual->setGeneratorAmplitude(50.0f);
+        m_users = std::make_unique<UserManager>(m_settings.get());
         for (int i = 0; i < engines; ++i) {
             Node node;
             node.thread = std::make_unique<QThread>();
@@ -150,7 +152,7 @@ public:
     {
         return index >= 0 && index < engineCount() ? m_nodes[size_t(index)].portal.get() : nullptr;
     }
-    UserManager* userManager() const override { return nullptr; }
+    UserManager* userManager() const override { return m_users.get(); }
 
     QString folder() const { return m_dir.path(); }
 
@@ -166,6 +168,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TalvimarkSettings> m_settings;
     std::unique_ptr<VirtualDevicesSettings> m_virtual;
+    std::unique_ptr<UserManager> m_users;
     std::vector<Node> m_nodes;
     HTWSServer* m_server = nullptr;
 };

@@ -78,6 +78,9 @@ private slots:
     void allSettings();
     void version();
     void screenInfoOverHttp();
+    void userManage_data();
+    void userManage();
+    void userRecords();
     void gameList();
     void gameUpload_data();
     void gameUpload();
@@ -118,6 +121,7 @@ void TestRecordCommands::categories_data()
                               {"addfiletorecord", "Recording"},
                               {"addlogitem", "Miscellaneous"},
                               {"records", "Recording"},
+                              {"getuserrecords", "Recording"},
                               {"startmentalstaterecognition", "Mental states"},
                               {"stopmentalstaterecognition", "Mental states"},
                               {"recordmentalstate", "Mental states"},
@@ -620,6 +624,91 @@ void TestRecordCommands::screenInfoOverHttp()
     const double dpi = first.value(QStringLiteral("dpi")).toDouble();
     QVERIFY(dpi > 0);
     QVERIFY(std::abs(first.value(QStringLiteral("dpmm")).toDouble() * 25.4 - dpi) < 1e-9);
+}
+
+void TestRecordCommands::userManage_data()
+{
+    QTest::addColumn<QJsonObject>("message");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("key"); // the answer key, or "error"
+    QTest::newRow("list") << QJsonObject{{"command", "UserManage"}, {"action", "list"}} << true << "users";
+    QTest::newRow("current") << QJsonObject{{"command", "UserManage"}, {"action", "Current"}} << true
+                             << "currentUser";
+    QTest::newRow("ping") << QJsonObject{{"command", "UserManage"}, {"action", "ping"}} << true << "response";
+    QTest::newRow("allow") << QJsonObject{{"command", "UserManage"}, {"action", "allow"}, {"value", "1"}}
+                           << false << QString();
+    for (const char* action : {"login", "autologin", "register", "logout", "remove", "clear"})
+        QTest::newRow(action) << QJsonObject{{"command", "UserManage"},
+                                             {"action", action},
+                                             {"email", "a@b.c"},
+                                             {"password", "s3cret-Pa55"},
+                                             {"name", "someone"}}
+                              << false << "error";
+    QTest::newRow("unknown") << QJsonObject{{"command", "UserManage"}, {"action", "become"}} << false
+                             << "error";
+}
+
+// The local user only; a password given to any action is neither kept nor answered.
+void TestRecordCommands::userManage()
+{
+    QFETCH(QJsonObject, message);
+    QFETCH(bool, result);
+    QFETCH(QString, key);
+    const QJsonObject answer = ask(message);
+    QCOMPARE(answer.value(QStringLiteral("result")).toBool(), result);
+    if (!key.isEmpty())
+        QVERIFY2(answer.contains(key), qPrintable(json(answer)));
+    const QString guid = m_model->settings()->getUserGuid();
+    QVERIFY(!guid.isEmpty());
+    if (key == QLatin1String("users"))
+        QCOMPARE(answer.value(key).toArray().first().toObject().value(QStringLiteral("guid")).toString(),
+                 guid);
+    if (key == QLatin1String("currentUser"))
+        QCOMPARE(answer.value(key).toObject().value(QStringLiteral("guid")).toString(), guid);
+    if (key == QLatin1String("response"))
+        QCOMPARE(answer.value(key).toString(), QStringLiteral("pong"));
+    QVERIFY(!json(answer).contains(QStringLiteral("s3cret-Pa55")));
+    QVERIFY(!readAll(m_model->settings()->getFilepath()).contains("s3cret-Pa55"));
+}
+
+void TestRecordCommands::userRecords()
+{
+    ControlModelFixture model(1);
+    model.startServer();
+    const QString folder = model.recordsFolder();
+    const QString guid = model.userManager()->guid();
+    auto log = [](const QString& guid, const QString& user) {
+        QByteArray text = "1709644029042\tDevice\t{\"name\":\"Generator\"}\r\n"
+                          "1709644029042\tDate\t2024-03-05T14:07:09.042\r\n"
+                          "1709644029042\tTimestamp\t1709644029042\r\n";
+        if (!guid.isEmpty())
+            text += "1709644029043\tGUID\t" + guid.toUtf8() + "\r\n";
+        if (!user.isEmpty())
+            text += "1709644029043\tUser\t" + user.toUtf8() + "\r\n";
+        return text + "1709644039000\tStopRecord\t\r\n";
+    };
+    QVERIFY(writeFile(folder + QStringLiteral("mine.edf"), "edf"));
+    QVERIFY(writeFile(folder + QStringLiteral("mine.log"), log(guid, QString())));
+    QVERIFY(writeFile(folder + QStringLiteral("named.edf"), "edf"));
+    QVERIFY(writeFile(folder + QStringLiteral("named.log"), log(guid, QStringLiteral("Ann"))));
+    QVERIFY(writeFile(folder + QStringLiteral("theirs.edf"), "edf"));
+    QVERIFY(writeFile(folder + QStringLiteral("theirs.log"),
+                      log(QStringLiteral("0b9c7f4e-0000-4000-8000-000000000000"), QString())));
+    QVERIFY(writeFile(folder + QStringLiteral("nolog.edf"), "edf"));
+    QVERIFY(writeFile(folder + QStringLiteral("orphan.log"), log(guid, QString()))); // no signal
+
+    const QJsonObject answer = model.ask(QStringLiteral("GetUserRecords"));
+    QVERIFY(answer.value(QStringLiteral("result")).toBool());
+    const QJsonObject common{{"GUID", guid},
+                             {"Device", "{\"name\":\"Generator\"}"},
+                             {"Date", "2024-03-05T14:07:09.042"},
+                             {"Timestamp", "1709644029042"}};
+    QJsonObject mine = common, named = common;
+    mine.insert("path", "mine");
+    mine.insert("User", model.userManager()->userName());
+    named.insert("path", "named");
+    named.insert("User", "Ann");
+    QCOMPARE(answer.value(QStringLiteral("files")).toArray(), (QJsonArray{mine, named}));
 }
 
 void TestRecordCommands::gameList()

@@ -37,9 +37,16 @@ bool Records::listRecords(QJsonObject& result) const
             records[base].append(ext);
     }
     QJsonArray list;
-    for (auto it = records.constBegin(); it != records.constEnd(); ++it)
+    for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
+        // Added files belong to a record: alone, "notes.txt" is no record.
+        bool own = false;
+        for (const QString& ext : it.value())
+            own = own || RecordFileTypes::recordExtensions().contains(ext.toLower());
+        if (!own)
+            continue;
         list.append(QJsonObject{{QStringLiteral("path"), it.key()},
                                 {QStringLiteral("files"), QJsonArray::fromStringList(it.value())}});
+    }
     result[QStringLiteral("files")] = list;
     return true;
 }

@@ -384,12 +384,14 @@ void TestRecordCommands::recordsListAndFiles()
     QVERIFY(writeFile(folder + QStringLiteral("2024.03.05-14.07.09.042.raw.bdf"), "BDF"));
     QVERIFY(writeFile(folder + QStringLiteral("beta.tmd"), "tmd"));
     QVERIFY(writeFile(folder + QStringLiteral("notes.xyz"), "not a record"));
+    QVERIFY(writeFile(folder + QStringLiteral("beta.json"), "added to beta"));
+    QVERIFY(writeFile(folder + QStringLiteral("lonely.txt"), "no record of its own"));
 
     const QJsonObject list = model.ask(QStringLiteral("records"));
     QVERIFY(list.value(QStringLiteral("result")).toBool());
     const QJsonArray expected{
         QJsonObject{{"path", "2024.03.05-14.07.09.042"}, {"files", QJsonArray{"edf", "log", "raw.bdf"}}},
-        QJsonObject{{"path", "beta"}, {"files", QJsonArray{"tmd"}}}};
+        QJsonObject{{"path", "beta"}, {"files", QJsonArray{"json", "tmd"}}}};
     QCOMPARE(list.value(QStringLiteral("files")).toArray(), expected);
 
     const QJsonObject got = model.ask(json({{"command", "records"},

@@ -586,6 +586,10 @@
       <source>Recording of state %1 did not complete</source>
       <translation>Recording of state %1 did not complete</translation>
     </message>
+    <message>
+      <source>Recording: %1 of %2 s</source>
+      <translation>Recording: %1 of %2 s</translation>
+    </message>
   </context>
   <context>
     <name>RhythmBarsView</name>

@@ -586,6 +586,10 @@
       <source>Recording of state %1 did not complete</source>
       <translation>Запись состояния %1 не завершена</translation>
     </message>
+    <message>
+      <source>Recording: %1 of %2 s</source>
+      <translation>Запись: %1 из %2 с</translation>
+    </message>
   </context>
   <context>
     <name>RhythmBarsView</name>

@@ -139,6 +139,7 @@ private slots:
         QVERIFY(panel.recordingBar(1)->isVisibleTo(&panel));
         QVERIFY(!panel.recordingBar(2)->isVisibleTo(&panel));
         QCOMPARE(panel.recordedLabel(1)->text(), QStringLiteral("Recording..."));
+        QCOMPARE(panel.stageLabel()->text(), QStringLiteral("Recording: 5.0 of 10 s"));
 
         feed(second);
         const QString file1 = QDir(folder()).filePath("1.edf");

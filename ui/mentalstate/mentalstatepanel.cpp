@@ -213,8 +213,14 @@ void MentalStatePanel::refresh()
 
     const bool training = s.state == Portal::Training;
     const bool recording = s.state == Portal::Recording;
-    if (!recording)
+    // The row asked to record is known from the click; it is forgotten once its recording has
+    // been seen to end (not before the queued request has reached the portal).
+    if (recording && m_recordingIndex > 0)
+        m_recordingSeen = true;
+    else if (!recording && m_recordingSeen) {
         m_recordingIndex = 0;
+        m_recordingSeen = false;
+    }
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
         const bool recorded = i < s.recordedStates.size() && s.recordedStates[i];
@@ -244,6 +250,12 @@ void MentalStatePanel::refresh()
         messages << translatedMessage(m);
     m_messages->setText(messages.join(QLatin1Char('\n')));
 
+    if (recording) {
+        // Also for a recording started elsewhere (the command server), whose row is unknown here.
+        m_stage->setText(tr("Recording: %1 of %2 s")
+                             .arg(QString::number(std::min(s.recordedSeconds, Portal::RecordSeconds), 'f', 1))
+                             .arg(Portal::RecordSeconds));
+    }
     if (training) {
         m_trainingBar->setValue(s.percent);
         m_stage->setText(tr("Training: %1").arg(translatedStage(s.stage)));
@@ -308,6 +320,7 @@ void MentalStatePanel::onRecordingFinished(int index, bool ok)
     if (!ok && index >= 1)
         m_trainingResult->setText(tr("Recording of state %1 did not complete").arg(index));
     m_recordingIndex = 0;
+    m_recordingSeen = false;
     refresh();
 }
 
@@ -323,6 +336,7 @@ void MentalStatePanel::requestRecord(int index)
     if (!m_portal)
         return;
     m_recordingIndex = index;
+    m_recordingSeen = false;
     m_trainingResult->clear();
     Portal* portal = m_portal;
     QMetaObject::invokeMethod(

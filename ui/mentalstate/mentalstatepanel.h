@@ -93,4 +93,5 @@ private:
     // each block, and should not: a block arrives every few milliseconds).
     QTimer* m_recordingPoll = nullptr;
     int m_recordingIndex = 0;
+    bool m_recordingSeen = false;
 };

@@ -253,6 +253,8 @@ bool RecordSession::pauseRecord(const QString& reason)
         m_edf->pauseRecord();
     if (m_rawEdf)
         m_rawEdf->pauseRecord();
+    if (m_tmd)
+        m_tmd->flush();
     m_pauseStart = now();
     m_log->append(m_pauseStart, QStringLiteral("RECORD_PAUSE"), reason);
     m_paused = true;

@@ -122,6 +122,34 @@ private slots:
                                                            .arg(QString::fromUtf8(got[i]))
                                                            .arg(QString::fromUtf8(expected[i]))));
     }
+
+    // What a crash may lose: rows reach the file at least once a second of block time, whole,
+    // and a paused record does not keep its rows back.
+    void rowsReachTheFileWithinASecond()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rows.tmd");
+        TmdRecorder recorder(path, kChannels, kCustom);
+        QVERIFY(recorder.isValid());
+        RecordBlock b;
+        auto rowsInFile = [&] {
+            const QList<QByteArray> lines = readAll(path).split('\n');
+            return lines.size() - 2; // the header, and nothing after the last line break
+        };
+        for (int row = 0; row < 60; ++row) {
+            b.time = 1'700'000'000'000 + 70 * row; // 70 ms apart
+            QVERIFY(recorder.addFrame(b));
+            const int written = rowsInFile();
+            // Every row older than a second of block time is in the file.
+            QVERIFY2(written >= row + 1 - 1000 / 70 - 1,
+                     qPrintable(QString("%1 of %2").arg(written).arg(row + 1)));
+            QVERIFY(written <= row + 1);
+        }
+        QVERIFY(recorder.flush());
+        QCOMPARE(rowsInFile(), 60);
+        QVERIFY(recorder.finish());
+        QCOMPARE(rowsInFile(), 60);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTmdRecorder)

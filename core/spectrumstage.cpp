@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// Each analyzer's rhythms, in the order rebuild() adds them.
+enum Rhythm { kAlpha = 0, kBeta = 1, kTheta = 2, kDelta = 3, kGamma = 4 };
+} // namespace
+
 SpectrumStage::SpectrumStage()
     : m_indices{MetaIndex(QStringLiteral("Meditation")), MetaIndex(QStringLiteral("Concentration"))}
 {
@@ -33,6 +38,7 @@ void SpectrumStage::rebuild(const QStringList& channelNames, float rate)
     for (const QString& name : channelNames) {
         auto a = std::make_unique<SpectrumAnalyzer>();
         a->setChannelName(name);
+        // In the order of the k* indexes.
         a->addRhythm(QStringLiteral("alpha"), 8.0f, 14.0f);
         a->addRhythm(QStringLiteral("beta"), 14.0f, 35.0f);
         a->addRhythm(QStringLiteral("theta"), 4.0f, 8.0f);
@@ -86,14 +92,13 @@ bool SpectrumStage::process(const QVector<QVector<float>>& filtered, qint64 t, b
     m_quality.clear();
     for (int c = 0; c < int(m_analyzers.size()); ++c) {
         SpectrumAnalyzer& a = *m_analyzers[size_t(c)];
-        const QMap<QString, float> r = a.getLastRhythms();
         StandartRhythmSample s;
-        s.alpha = r.value(QStringLiteral("alpha"));
-        s.beta = r.value(QStringLiteral("beta"));
-        s.gamma = r.value(QStringLiteral("gamma"));
-        s.delta = r.value(QStringLiteral("delta"));
-        s.theta = r.value(QStringLiteral("theta"));
-        s.amplitude = std::sqrt(std::max(0.0f, r.value(QStringLiteral("sum"))));
+        s.alpha = a.lastRhythmShare(kAlpha);
+        s.beta = a.lastRhythmShare(kBeta);
+        s.gamma = a.lastRhythmShare(kGamma);
+        s.delta = a.lastRhythmShare(kDelta);
+        s.theta = a.lastRhythmShare(kTheta);
+        s.amplitude = std::sqrt(std::max(0.0f, a.lastRhythmSum()));
         s.timestamp = t;
         m_lastRhythms[c] = s;
         const int q = qualityFromAmplitude(s.amplitude);

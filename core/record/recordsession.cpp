@@ -198,6 +198,8 @@ QStringList RecordSession::stopRecord()
     m_durationSeconds = 0;
     if (!m_recording)
         return {};
+    // The table's last rows go out before the stop is logged.
+    flushTable();
     m_log->append(now(), QStringLiteral("StopRecord"), QString());
 
     QStringList paths;
@@ -253,6 +255,7 @@ bool RecordSession::pauseRecord(const QString& reason)
         m_edf->pauseRecord();
     if (m_rawEdf)
         m_rawEdf->pauseRecord();
+    flushTable();
     m_pauseStart = now();
     m_log->append(m_pauseStart, QStringLiteral("RECORD_PAUSE"), reason);
     m_paused = true;
@@ -410,6 +413,13 @@ void RecordSession::writeBlock(const RecordBlock& block)
     }
     if (m_tmd && !m_tmd->addFrame(block))
         m_log->append(block.time, QStringLiteral("RECORD_ERROR"),
+                      QStringLiteral("Writing %1 failed; the table ends here").arg(m_tmd->path()));
+}
+
+void RecordSession::flushTable()
+{
+    if (m_tmd && !m_tmd->flush())
+        m_log->append(now(), QStringLiteral("RECORD_ERROR"),
                       QStringLiteral("Writing %1 failed; the table ends here").arg(m_tmd->path()));
 }
 

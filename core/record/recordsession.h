@@ -105,6 +105,8 @@ private:
     qint64 now() const;
     void logStartEvents();
     void takePendingLabels();
+    // Writes the TMD rows gathered so far; a failure goes to the log.
+    void flushTable();
     bool writeEdf(EDFWriter& writer, const QVector<QVector<float>>& channelWise);
     // Record time of the last sample written (ms): where a gap in the signal begins.
     qint64 positionMs() const;

@@ -45,7 +45,7 @@ TmdRecorder::TmdRecorder(const QString& path, const QStringList& channels, const
     m_previousCells.resize(m_cells.size());
 
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // Unbuffered: each row goes to the file in one write, without a copy into a buffer first.
+    // Unbuffered: the rows are gathered here and go to the file in one write each time.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         qDebug() << "TmdRecorder: cannot open" << path << m_file.errorString();
         return;
@@ -58,6 +58,11 @@ TmdRecorder::TmdRecorder(const QString& path, const QStringList& channels, const
         qDebug() << "TmdRecorder: cannot write" << path << m_file.errorString();
         m_failed = true;
     }
+}
+
+TmdRecorder::~TmdRecorder()
+{
+    finish();
 }
 
 bool TmdRecorder::addFrame(const RecordBlock& b)
@@ -131,20 +136,43 @@ bool TmdRecorder::addFrame(const RecordBlock& b)
     flushRun();
     m_nextCellStart[cells] = m_line.size();
     m_line += '\n';
-    if (m_file.write(m_line) != m_line.size() || !m_file.flush()) {
-        qDebug() << "TmdRecorder: cannot append to" << m_path << m_file.errorString();
-        m_failed = true;
+    m_pending += m_line;
+    ++m_rows;
+    // The rows reach the file once a second of block time (what a kill may lose, as with the EDF
+    // file's records) or when they fill the pending buffer, not one write per block.
+    if (m_firstPendingTime < 0)
+        m_firstPendingTime = b.time;
+    if ((b.time - m_firstPendingTime >= kWriteIntervalMs || m_pending.size() >= kMaxPendingBytes) &&
+        !writePending()) {
+        std::swap(m_line, m_previousLine);
+        std::swap(m_cellStart, m_nextCellStart);
+        std::swap(m_cells, m_previousCells);
         return false;
     }
-    ++m_rows;
     std::swap(m_line, m_previousLine);
     std::swap(m_cellStart, m_nextCellStart);
     std::swap(m_cells, m_previousCells);
     return true;
 }
 
+bool TmdRecorder::writePending()
+{
+    m_firstPendingTime = -1;
+    if (m_pending.isEmpty() || m_failed)
+        return !m_failed;
+    const bool ok = m_file.write(m_pending) == m_pending.size();
+    m_pending.clear(); // keeps its capacity
+    if (!ok) {
+        qDebug() << "TmdRecorder: cannot append to" << m_path << m_file.errorString();
+        m_failed = true;
+    }
+    return ok;
+}
+
 bool TmdRecorder::finish()
 {
+    if (m_file.isOpen())
+        writePending();
     m_file.close();
     return !m_failed;
 }

@@ -118,6 +118,12 @@ float RhythmNormalizer::addValue(float value, qint64 timestamp)
     if (!(score >= 0.0f))
         score = 0.0f;
 
+    // The histories cover the same last values as the value history: kept whole, they grew by
+    // three entries a frame for as long as the engine ran (about 1 MiB an hour per engine).
+    for (QList<float>* history : {&m_lowHistory, &m_topHistory, &m_scoreHistory}) {
+        while (history->size() >= m_historySize)
+            history->removeFirst();
+    }
     m_lowHistory.append(m_low);
     m_topHistory.append(m_top);
     m_scoreHistory.append(score);

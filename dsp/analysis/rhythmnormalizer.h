@@ -50,7 +50,8 @@ public:
     float getTop() const { return m_top; }
     float getLastValue() const { return m_lastScore; } // last unsmoothed score
     RhythmNormSample getLastSample() const { return m_lastSample; }
-    // One entry per addValue() since init(): the floor, the ceiling and the unsmoothed score.
+    // One entry per addValue() since init(), at most the history size (the last ones): the floor,
+    // the ceiling and the unsmoothed score.
     QList<float> getHistoryOfLow() const { return m_lowHistory; }
     QList<float> getHistoryOfTop() const { return m_topHistory; }
     QList<float> getHistoryOfValues() const { return m_scoreHistory; }

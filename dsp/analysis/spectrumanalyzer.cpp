@@ -222,7 +222,20 @@ void SpectrumAnalyzer::computeSpectrum(float* window)
     }
 
     computeRhythms(m_lastSpectrum, m_lastRhythms);
+    m_lastSharesValid = !m_lastRhythms.isEmpty();
+    if (m_lastSharesValid) {
+        m_lastShares.assign(m_rhythmWork.begin(), m_rhythmWork.end());
+        m_lastSharesSum = m_lastTotal;
+    }
     emit spectrumRhythmsCalculated(m_lastRhythms);
+}
+
+float SpectrumAnalyzer::lastRhythmShare(int index) const
+{
+    if (!m_lastSharesValid || index < 0 || index >= static_cast<int>(m_lastShares.size()))
+        return 0.0f;
+    const float v = m_lastShares[static_cast<size_t>(index)];
+    return std::isnan(v) ? 0.0f : v;
 }
 
 QMap<QString, float> SpectrumAnalyzer::calculateRhythms(QVector<float> spectrum)
@@ -240,6 +253,8 @@ void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, QMap<QStri
     auto outside = [size](int index) { return index < 0 || index >= size; };
     if (outside(m_lowestStart) || outside(m_highestEnd)) {
         map.clear();
+        if (&map == &m_lastRhythms)
+            m_mapLayoutValid = false;
         return;
     }
     const float* a = spectrum.constData();
@@ -250,6 +265,8 @@ void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, QMap<QStri
         m_lastRhythmsValues.insert(QStringLiteral("sum"), spectrum);
     if (total <= 0.0f) {
         map.clear();
+        if (&map == &m_lastRhythms)
+            m_mapLayoutValid = false;
         return;
     }
 
@@ -273,6 +290,24 @@ void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, QMap<QStri
     }
     m_lastTotal = total;
 
+    // The engine's own map: while the same rhythms are present, only the values change, written
+    // in the map's order without a look-up by name.
+    const bool ownMap = &map == &m_lastRhythms;
+    if (ownMap && m_mapLayoutValid && static_cast<int>(m_mapPresent.size()) == m_rhythms.size() &&
+        map.size() == static_cast<int>(m_mapOrder.size())) {
+        bool same = true;
+        for (int r = 0; same && r < m_rhythms.size(); ++r)
+            same = (m_mapPresent[static_cast<size_t>(r)] != 0) == !std::isnan(m_rhythmWork[r]);
+        if (same) {
+            auto it = map.begin();
+            for (int slot : m_mapOrder) {
+                it.value() = slot < 0 ? total : m_rhythmWork[static_cast<size_t>(slot)];
+                ++it;
+            }
+            return;
+        }
+    }
+
     bool sameKeys = map.size() == present + 1 && map.contains(QStringLiteral("sum"));
     for (int r = 0; sameKeys && r < m_rhythms.size(); ++r) {
         if (!std::isnan(m_rhythmWork[r]) && !map.contains(m_rhythms[r].name))
@@ -285,6 +320,25 @@ void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, QMap<QStri
             map[m_rhythms[r].name] = m_rhythmWork[r];
     }
     map[QStringLiteral("sum")] = total;
+
+    if (ownMap) {
+        // Which rhythm each key's value came from: the last present one of that name ("sum" is
+        // written last and wins over a rhythm of that name).
+        m_mapPresent.resize(static_cast<size_t>(m_rhythms.size()));
+        for (int r = 0; r < m_rhythms.size(); ++r)
+            m_mapPresent[static_cast<size_t>(r)] = std::isnan(m_rhythmWork[r]) ? 0 : 1;
+        m_mapOrder.clear();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            int slot = -1;
+            if (it.key() != QLatin1String("sum")) {
+                for (int r = 0; r < m_rhythms.size(); ++r)
+                    if (m_mapPresent[static_cast<size_t>(r)] && m_rhythms[r].name == it.key())
+                        slot = r;
+            }
+            m_mapOrder.push_back(slot);
+        }
+        m_mapLayoutValid = true;
+    }
 }
 
 float SpectrumAnalyzer::calculateCustomRhythm(float low, float high)

@@ -96,6 +96,10 @@ public:
     QMap<QString, float> getLastRhythms() const { return m_lastRhythms; }
     QMap<QString, QVector<float>> getLastRhythmsValues() const { return m_lastRhythmsValues; }
     float getLastTotal() const { return m_lastTotal; }
+    // What getLastRhythms() holds for rhythm `index` (in the order of getRhythms()) and for "sum",
+    // without a look-up by name: 0 where the map has no entry.
+    float lastRhythmShare(int index) const;
+    float lastRhythmSum() const { return m_lastSharesValid ? m_lastSharesSum : 0.0f; }
     float getDataFrequency() const { return m_rate; }
     float getWindowSize() const { return m_windowSize; }
     float getWindowStep() const { return m_windowStep; }
@@ -146,6 +150,16 @@ private:
     std::vector<float> m_window; // work copy of one window
     std::vector<float> m_rhythmWork;
     QMap<QString, float> m_lastRhythms;
+    // m_lastRhythms by rhythm index (NaN: no entry), valid when the map is not empty.
+    std::vector<float> m_lastShares;
+    float m_lastSharesSum = 0.0f;
+    bool m_lastSharesValid = false;
+    // The key layout of m_lastRhythms as computeRhythms last built it: which rhythms were present
+    // and, per key in the map's order, the rhythm whose value it holds (-1: "sum"). While the
+    // same rhythms are present, a frame only overwrites the values in that order.
+    std::vector<char> m_mapPresent;
+    std::vector<int> m_mapOrder;
+    bool m_mapLayoutValid = false;
     QMap<QString, QVector<float>> m_lastRhythmsValues;
     QVector<float> m_lastSpectrum;
     float m_lastTotal = 0.0f;

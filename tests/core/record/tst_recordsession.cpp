@@ -595,14 +595,16 @@ private slots:
         const int body = sp.size() - 20 - int(qFromBigEndian<quint32>(sp.constData() + 16));
         QVERIFY(body / (8 + channels * 8 * 2) >= reported / 25 / 4);
 
-        // TMD: the header and a complete row per block written.
+        // TMD: the header and a complete row per block written, up to the last second (of block
+        // time: 10 blocks) before the kill.
         const QList<QByteArray> tmd = readAll(base + ".tmd").split('\n');
         const int columns = tmd[0].count(';');
         QCOMPARE(columns, 1 + channels * 7 + 7 + 2);
         int rowsComplete = 0;
         for (int i = 1; i < tmd.size(); ++i)
             rowsComplete += tmd[i].count(';') == columns ? 1 : 0;
-        QVERIFY(rowsComplete >= reported / 25);
+        QVERIFY2(rowsComplete >= reported / 25 - rate / 25,
+                 qPrintable(QString("%1 rows, %2 blocks").arg(rowsComplete).arg(reported / 25)));
 
         // Log: the start events and the labels, each line whole.
         const QStringList keys = logKeys(base + ".log");

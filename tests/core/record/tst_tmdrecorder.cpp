@@ -5,11 +5,15 @@
 #include "files/tmdwriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <limits>
 
 namespace {
@@ -121,6 +125,85 @@ private slots:
                                                            .arg(i)
                                                            .arg(QString::fromUtf8(got[i]))
                                                            .arg(QString::fromUtf8(expected[i]))));
+    }
+
+    // What a crash may lose: rows reach the file at least once a second of block time, whole,
+    // and a paused record does not keep its rows back.
+    void rowsReachTheFileWithinASecond()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rows.tmd");
+        TmdRecorder recorder(path, kChannels, kCustom);
+        QVERIFY(recorder.isValid());
+        RecordBlock b;
+        auto rowsInFile = [&] {
+            const QList<QByteArray> lines = readAll(path).split('\n');
+            return lines.size() - 2; // the header, and nothing after the last line break
+        };
+        for (int row = 0; row < 60; ++row) {
+            b.time = 1'700'000'000'000 + 70 * row; // 70 ms apart
+            QVERIFY(recorder.addFrame(b));
+            const int written = rowsInFile();
+            // Every row older than a second of block time is in the file.
+            QVERIFY2(written >= row + 1 - 1000 / 70 - 1,
+                     qPrintable(QString("%1 of %2").arg(written).arg(row + 1)));
+            QVERIFY(written <= row + 1);
+        }
+        QVERIFY(recorder.flush());
+        QCOMPARE(rowsInFile(), 60);
+        QVERIFY(recorder.finish());
+        QCOMPARE(rowsInFile(), 60);
+    }
+
+    // A write that fails (here the file-size limit) is reported by the row whose write it was, and
+    // by flush() and finish(); the rows before it stay whole and nothing is written after it.
+    void failedWriteIsReported_data()
+    {
+        QTest::addColumn<bool>("byFlush");
+        QTest::newRow("a row's write") << false;
+        QTest::newRow("the write of a pause or stop") << true;
+    }
+
+    void failedWriteIsReported()
+    {
+        QFETCH(bool, byFlush);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("full.tmd");
+        TmdRecorder recorder(path, kChannels, kCustom);
+        QVERIFY(recorder.isValid());
+        RecordBlock b;
+        b.time = 1'700'000'000'000;
+        QVERIFY(recorder.addFrame(b));
+        QVERIFY(recorder.flush());
+        const qint64 whole = QFileInfo(path).size();
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lowered = old;
+        lowered.rlim_cur = rlim_t(whole + 10); // not one more row
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        int refused = 0;
+        if (byFlush) {
+            QVERIFY(recorder.addFrame(b)); // gathered, not yet written
+            refused = recorder.flush() ? 0 : 1;
+        } else {
+            for (int i = 1; i <= 30; ++i) {
+                b.time += 100;
+                refused += recorder.addFrame(b) ? 0 : 1;
+            }
+        }
+        const bool finished = recorder.finish();
+        setrlimit(RLIMIT_FSIZE, &old);
+
+        QCOMPARE(refused, 1);
+        QVERIFY(!finished);
+        const QList<QByteArray> lines = readAll(path).split('\n');
+        QVERIFY(QFileInfo(path).size() <= whole + 10);
+        // The header, the first row whole, and at most the piece of the next the limit let through.
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[1].count(';'), lines[0].count(';'));
+        QVERIFY(lines[2].size() <= 10);
     }
 };
 

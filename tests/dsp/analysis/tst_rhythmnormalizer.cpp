@@ -268,14 +268,22 @@ void TestRhythmNormalizer::matchesReference()
     RhythmNormalizer n(10, 60, 0, 45, 50, 5, 80, 10, 100, 4, limit);
     ReferenceNormalizer r(10, 60, 0, 45, 50, 5, 80, 10, 100, 4, limit);
     QRandomGenerator rng(42);
+    QList<float> lows, tops;
     for (int i = 0; i < 500; ++i) {
         const float v = static_cast<float>(rng.generateDouble() * scale - 20.0);
         QCOMPARE(n.addValue(v, i), r.add(v));
         QCOMPARE(n.getLow(), r.low);
         QCOMPARE(n.getTop(), r.top);
+        lows << r.low;
+        tops << r.top;
     }
     QCOMPARE(n.getValueHistory().size(), 100);
-    QCOMPARE(n.getHistoryOfLow().size(), 500);
+    // Regression: the histories of low, top and score grew by an entry per value for as long as
+    // the engine ran; they hold the last history-size entries.
+    QCOMPARE(n.getHistoryOfLow(), lows.mid(400));
+    QCOMPARE(n.getHistoryOfTop(), tops.mid(400));
+    QCOMPARE(n.getHistoryOfValues().size(), 100);
+    QCOMPARE(n.getHistoryOfValues().last(), n.getLastValue());
 }
 
 QTEST_GUILESS_MAIN(TestRhythmNormalizer)

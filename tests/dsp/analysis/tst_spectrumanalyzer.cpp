@@ -133,6 +133,7 @@ private slots:
     void settersClampAndRestart();
     void rhythmShares();
     void rhythmsEmptyCases();
+    void rhythmsFrameAfterFrame();
     void bandAboveHighestBin();
     void customRhythmDivisor();
     void dominantAndAverageFrequency();
@@ -499,6 +500,41 @@ void TestSpectrumAnalyzer::rhythmsEmptyCases()
     zero.calculateSpectrum(QVector<float>(500, 3.0f)); // constant: nothing left after the mean
     QVERIFY(zero.getLastRhythms().isEmpty());
     QVERIFY(zero.calculateRhythms(QVector<float>(10, 1.0f)).isEmpty()); // shorter than the bands
+}
+
+// Frame after frame the analyzer rewrites its own rhythm map in place and keeps the shares by
+// index. Guards against values written to the wrong key, a stale layout after a frame with no
+// rhythms, a copy held by a caller changing under it, and index shares that differ from the map.
+void TestSpectrumAnalyzer::rhythmsFrameAfterFrame()
+{
+    SpectrumAnalyzer a;
+    addStandardRhythms(a);
+    a.addRhythm(QStringLiteral("beta"), 20, 30);    // a second band of a name: the last one counts
+    a.addRhythm(QStringLiteral("above"), 100, 200); // above every bin at 125 Hz
+    a.configure(125.0f, 4.0f, 1.0f, 25.0f);
+    const QVector<SpectrumRhythm> rhythms = a.getRhythms();
+    QMap<QString, float> held;   // a caller's copy of the previous frame's map
+    QVector<float> heldSpectrum; // and the spectrum it came from
+    for (int frame = 0; frame < 8; ++frame) {
+        // A constant window (no rhythms at all) in the middle.
+        const QVector<float> window =
+            frame == 4 ? QVector<float>(500, 3.0f) : toVector(testSignal(500, 125.0f, 10 + frame));
+        const QVector<float> spectrum = a.calculateSpectrum(QVector<float>(window));
+        const QMap<QString, float> map = a.getLastRhythms();
+        QCOMPARE(map, a.calculateRhythms(spectrum)); // computed afresh into an empty map
+        QCOMPARE(map.isEmpty(), frame == 4);
+        QCOMPARE(map.value(QStringLiteral("above"), -1.0f), frame == 4 ? -1.0f : 0.0f); // no bin: 0 %
+        for (int r = 0; r < rhythms.size(); ++r) {
+            if (r == 1)
+                continue; // "beta": the map holds the second band of that name
+            QCOMPARE(a.lastRhythmShare(r), map.value(rhythms[r].name));
+        }
+        QCOMPARE(a.lastRhythmSum(), map.value(QStringLiteral("sum")));
+        if (frame > 0)
+            QCOMPARE(held, a.calculateRhythms(heldSpectrum));
+        held = map;
+        heldSpectrum = spectrum;
+    }
 }
 
 void TestSpectrumAnalyzer::bandAboveHighestBin()

@@ -63,16 +63,16 @@ QVector<QVector<float>> DeredoCore::getRawDataSince(qint64 since, qint64* next, 
 
 QVector<TimestampedData> DeredoCore::getSpectrumDataSince(qint64 sinceMs, qint64* nextMs) const
 {
-    QVector<TimestampedData> frames;
-    {
-        // A shallow copy: the frames are shared until the engine changes its list.
-        std::lock_guard<std::mutex> lock(m_mutex);
-        frames = m_spectrum.spectrumData();
-    }
+    // Picked under the lock, where the shallow copy of the engine's list also dies: the reader
+    // keeps only the frames, which no one changes once they are made.
     QVector<TimestampedData> newer;
-    for (const TimestampedData& frame : qAsConst(frames))
-        if (frame.time > sinceMs)
-            newer.append(frame);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const QVector<TimestampedData> frames = m_spectrum.spectrumData();
+        for (const TimestampedData& frame : frames)
+            if (frame.time > sinceMs)
+                newer.append(frame);
+    }
     if (nextMs)
         *nextMs = newer.isEmpty() ? sinceMs : newer.last().time;
     return newer;

@@ -41,7 +41,10 @@ void RollingBuffer::append(const float* samples, int count)
 
 QVector<float> RollingBuffer::toVector() const
 {
-    return m_data.mid(m_start);
+    // Always a copy of its own: mid() may hand out the buffer's own storage, shared, and the
+    // engine then writes into it again as soon as the reader in another thread has dropped its
+    // reference. Qt's check for that is a relaxed load, which orders nothing between the two.
+    return QVector<float>(m_data.constBegin() + m_start, m_data.constEnd());
 }
 
 QVector<float> RollingBuffer::take()

@@ -14,7 +14,8 @@ public:
     void append(const float* samples, int count);
     int size() const { return m_data.size() - m_start; }
     bool isEmpty() const { return size() == 0; }
-    // A copy of the live samples, oldest first.
+    // A copy of the live samples, oldest first, sharing no storage with the buffer (readers take
+    // it to other threads).
     QVector<float> toVector() const;
     // The live samples, after which the buffer is empty.
     QVector<float> take();

@@ -28,6 +28,31 @@ double number(float v)
     return std::isfinite(v) ? double(v) : -1.0;
 }
 
+// Every channel in storage of its own (the iterator constructor never shares).
+QVector<QVector<float>> deepCopy(const QVector<QVector<float>>& channels)
+{
+    QVector<QVector<float>> out;
+    out.reserve(channels.size());
+    for (const QVector<float>& channel : channels)
+        out.append(QVector<float>(channel.constBegin(), channel.constEnd()));
+    return out;
+}
+
+// The handlers' connections are made in the server's thread and called in the engines' threads;
+// Qt hands the connection over under its own locks, which ThreadSanitizer does not see. Every
+// handler passes through this lock before it reads what its connection captured, and the bridge
+// holds it while it connects and disconnects, so the hand-over is visible.
+std::mutex& connectionHandOver()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+void handOverVisible()
+{
+    std::lock_guard<std::mutex> lock(connectionHandOver());
+}
+
 QJsonObject indexJson(const RhythmNormSample& s)
 {
     return {{QStringLiteral("level"), number(s.smoothed)},
@@ -74,6 +99,7 @@ EnginePushBridge::EnginePushBridge(HTWSPushHub* hub, EngineNodeAccess* nodes, QO
     connect(m_hub, &HTWSPushHub::demandChanged, this, &EnginePushBridge::onDemandChanged);
     m_linkTimer->setInterval(linkIntervalMs);
     connect(m_linkTimer, &QTimer::timeout, this, &EnginePushBridge::publishLink);
+    std::lock_guard<std::mutex> lock(connectionHandOver());
     for (int i = 0; i < count; ++i)
         if (DeredoCore* core = m_nodes->engine(i))
             connectEngine(core, i);
@@ -81,8 +107,11 @@ EnginePushBridge::EnginePushBridge(HTWSPushHub* hub, EngineNodeAccess* nodes, QO
 
 EnginePushBridge::~EnginePushBridge()
 {
-    for (const QMetaObject::Connection& c : qAsConst(m_connections))
-        disconnect(c);
+    {
+        std::lock_guard<std::mutex> lock(connectionHandOver());
+        for (const QMetaObject::Connection& c : qAsConst(m_connections))
+            disconnect(c);
+    }
     std::lock_guard<std::mutex> lock(m_inbox->mutex);
     m_inbox->target = nullptr;
     m_inbox->pending.clear();
@@ -142,6 +171,7 @@ void EnginePushBridge::connectEngine(DeredoCore* core, int node)
     m_connections << connect(
         core, &DeredoCore::newDataByChannel, this,
         [inbox, core, node](const QVector<QVector<float>>& block) {
+            handOverVisible();
             const bool filtered = inbox->wants(node, Filtered);
             const bool raw = inbox->wants(node, Raw);
             if ((!filtered && !raw) || block.isEmpty())
@@ -150,13 +180,20 @@ void EnginePushBridge::connectEngine(DeredoCore* core, int node)
             const qint64 end = core->sampleIndex();
             const qint64 first = end - block.first().size();
             const qint64 t = nowMs();
-            if (filtered)
-                inbox->post({Filtered, node, first, t, block, {}, {}, {}, 0.0f, {}});
+            if (filtered) {
+                Pending item{Filtered, node, first, t};
+                item.samples = deepCopy(block);
+                inbox->post(std::move(item));
+            }
             if (raw) {
                 qint64 next = 0;
                 qint64 from = first;
                 QVector<QVector<float>> samples = core->getRawDataSince(first, &next, &from);
-                inbox->post({Raw, node, from, t, std::move(samples), {}, {}, {}, 0.0f, {}});
+                {
+                    Pending item{Raw, node, from, t};
+                    item.samples = std::move(samples); // the engine's copy, ours alone
+                    inbox->post(std::move(item));
+                }
             }
         },
         Qt::DirectConnection);
@@ -164,6 +201,7 @@ void EnginePushBridge::connectEngine(DeredoCore* core, int node)
     m_connections << connect(
         core, &DeredoCore::newDeredoDataResult, this,
         [inbox, core, node](const DeredoDataResult& result) {
+            handOverVisible();
             if (!result.newSpectrum)
                 return;
             const bool rhythms = inbox->wants(node, Rhythms);
@@ -174,55 +212,62 @@ void EnginePushBridge::connectEngine(DeredoCore* core, int node)
             const qint64 index = core->sampleIndex();
             const qint64 t = result.timestamp;
             const QStringList names = core->getCurrentMontageChannelNames();
-            if (rhythms)
-                inbox->post({Rhythms, node, index, t, {}, result, names, {}, 0.0f, {}});
-            if (indices)
-                inbox->post(
-                    {Indices, node, index, t, {}, result, {}, core->getCustomAlgorithmValues(), 0.0f, {}});
-            if (spectrum)
-                inbox->post({Spectrum,
-                             node,
-                             index,
-                             t,
-                             core->getLastSpectrum(),
-                             {},
-                             names,
-                             {},
-                             core->getSpectrumFrequencyStep(),
-                             {}});
+            if (rhythms) {
+                Pending item{Rhythms, node, index, t};
+                item.rhythms =
+                    QVector<StandartRhythmSample>(result.rhythms.constBegin(), result.rhythms.constEnd());
+                item.names = names;
+                inbox->post(std::move(item));
+            }
+            if (indices) {
+                Pending item{Indices, node, index, t};
+                item.meditationPresent = result.meditationPresent;
+                item.meditation = result.meditation;
+                item.concentrationPresent = result.concentrationPresent;
+                item.concentration = result.concentration;
+                const QMap<QString, double> values = core->getCustomAlgorithmValues();
+                for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+                    item.customValues.append({it.key(), it.value()});
+                inbox->post(std::move(item));
+            }
+            if (spectrum) {
+                Pending item{Spectrum, node, index, t};
+                item.samples = deepCopy(core->getLastSpectrum());
+                item.names = names;
+                item.frequencyStep = core->getSpectrumFrequencyStep();
+                inbox->post(std::move(item));
+            }
         },
         Qt::DirectConnection);
 
     m_connections << connect(
         core, &DeredoCore::newSignalQuality, this,
         [inbox, core, node](const QList<int>& quality) {
+            handOverVisible();
             if (!inbox->wants(node, Quality))
                 return;
             QJsonArray values;
             for (int q : quality)
                 values.append(q);
-            inbox->post({Quality,
-                         node,
-                         core->sampleIndex(),
-                         nowMs(),
-                         {},
-                         {},
-                         {},
-                         {},
-                         0.0f,
-                         QJsonObject{{QStringLiteral("quality"), values}}});
+            Pending item{Quality, node, core->sampleIndex(), nowMs()};
+            item.payload = QJsonObject{{QStringLiteral("quality"), values}};
+            inbox->post(std::move(item));
         },
         Qt::DirectConnection);
 
+    // Called by the handlers below, after their handOverVisible().
     auto event = [inbox, core, node](Topic topic, QJsonObject payload) {
-        if (inbox->wants(node, topic))
-            inbox->post(
-                {topic, node, core->sampleIndex(), nowMs(), {}, {}, {}, {}, 0.0f, std::move(payload)});
+        if (!inbox->wants(node, topic))
+            return;
+        Pending item{topic, node, core->sampleIndex(), nowMs()};
+        item.payload = std::move(payload);
+        inbox->post(std::move(item));
     };
     const QString eventKey = QStringLiteral("event");
     m_connections << connect(
         core, &DeredoCore::deviceStarted, this,
         [event, core, eventKey] {
+            handOverVisible();
             event(Device, {{eventKey, QStringLiteral("started")},
                            {QStringLiteral("device"), core->getCurrentDevice().toJson()}});
         },
@@ -230,36 +275,42 @@ void EnginePushBridge::connectEngine(DeredoCore* core, int node)
     m_connections << connect(
         core, &DeredoCore::deviceStopped, this,
         [event, eventKey] {
+            handOverVisible();
             event(Device, {{eventKey, QStringLiteral("stopped")}});
         },
         Qt::DirectConnection);
     m_connections << connect(
         core, &DeredoCore::packetsLost, this,
         [event, eventKey](int count) {
+            handOverVisible();
             event(Device, {{eventKey, QStringLiteral("packetsLost")}, {QStringLiteral("count"), count}});
         },
         Qt::DirectConnection);
     m_connections << connect(
         core, &DeredoCore::recordStarted, this,
         [event, eventKey](const QString& path) {
+            handOverVisible();
             event(Record, {{eventKey, QStringLiteral("started")}, {QStringLiteral("path"), path}});
         },
         Qt::DirectConnection);
     m_connections << connect(
         core, &DeredoCore::recordPaused, this,
         [event, eventKey] {
+            handOverVisible();
             event(Record, {{eventKey, QStringLiteral("paused")}});
         },
         Qt::DirectConnection);
     m_connections << connect(
         core, &DeredoCore::recordContinued, this,
         [event, eventKey] {
+            handOverVisible();
             event(Record, {{eventKey, QStringLiteral("continued")}});
         },
         Qt::DirectConnection);
     m_connections << connect(
         core, &DeredoCore::recordStopped, this,
         [event, eventKey](const QStringList& paths, float seconds) {
+            handOverVisible();
             event(Record, {{eventKey, QStringLiteral("stopped")},
                            {QStringLiteral("paths"), QJsonArray::fromStringList(paths)},
                            {QStringLiteral("duration"), double(seconds)}});
@@ -329,8 +380,8 @@ QJsonObject EnginePushBridge::payloadOf(const Pending& item) const
         break;
     case Rhythms: {
         QJsonArray rhythms;
-        for (int c = 0; c < item.result.rhythms.size(); ++c) {
-            const StandartRhythmSample& r = item.result.rhythms[c];
+        for (int c = 0; c < item.rhythms.size(); ++c) {
+            const StandartRhythmSample& r = item.rhythms[c];
             rhythms.append(QJsonObject{{QStringLiteral("channel"), item.names.value(c)},
                                        {QStringLiteral("alpha"), number(r.alpha)},
                                        {QStringLiteral("beta"), number(r.beta)},
@@ -343,13 +394,13 @@ QJsonObject EnginePushBridge::payloadOf(const Pending& item) const
         break;
     }
     case Indices: {
-        if (item.result.meditationPresent)
-            payload[QStringLiteral("meditation")] = indexJson(item.result.meditation);
-        if (item.result.concentrationPresent)
-            payload[QStringLiteral("concentration")] = indexJson(item.result.concentration);
+        if (item.meditationPresent)
+            payload[QStringLiteral("meditation")] = indexJson(item.meditation);
+        if (item.concentrationPresent)
+            payload[QStringLiteral("concentration")] = indexJson(item.concentration);
         QJsonObject custom;
-        for (auto it = item.customValues.constBegin(); it != item.customValues.constEnd(); ++it)
-            custom[it.key()] = std::isfinite(it.value()) ? it.value() : QJsonValue();
+        for (const auto& [name, value] : item.customValues)
+            custom[name] = std::isfinite(value) ? value : QJsonValue();
         payload[QStringLiteral("custom")] = custom;
         break;
     }

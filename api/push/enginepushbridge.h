@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -34,6 +35,11 @@ class QTimer;
 // mutex, with one queued wake-up for any number of them. Turning the values into JSON and sending
 // happen in the bridge's thread, so the engine does no server work and a push leaves one event
 // loop turn after the emit. A topic nobody subscribes to costs the engine one atomic load.
+//
+// What a handler takes from the engine is copied into storage of its own in the engine's thread:
+// the engine reuses its block vectors, and Qt's copy-on-write decides with a relaxed load
+// whether it may write into a vector again, which orders nothing against a reader in another
+// thread.
 class EnginePushBridge : public QObject
 {
     Q_OBJECT
@@ -65,14 +71,23 @@ private:
     // What a handler in an engine thread hands over; converted to JSON in the bridge's thread.
     struct Pending
     {
+        Pending(Topic topic, int node, qint64 index, qint64 timeMs)
+            : topic(topic), node(node), index(index), timeMs(timeMs)
+        {
+        }
         Topic topic;
         int node;
         qint64 index;
         qint64 timeMs;
+        // Copies of their own, never storage shared with the engine (see deepCopy()).
         QVector<QVector<float>> samples;
-        DeredoDataResult result;
+        QVector<StandartRhythmSample> rhythms;
+        bool meditationPresent = false;
+        RhythmNormSample meditation;
+        bool concentrationPresent = false;
+        RhythmNormSample concentration;
+        QVector<QPair<QString, double>> customValues;
         QStringList names;
-        QMap<QString, double> customValues;
         float frequencyStep = 0.0f;
         QJsonObject payload;
     };

@@ -73,8 +73,10 @@ bool SinceCursor::answer(const Reader& read, const QMap<QString, QString>& args,
 QString SinceCursor::argumentDescription()
 {
     return tr("[Optional] Sample index to read from (the 'next' of the previous answer, 0 at first): "
-              "answers the samples from there that the engine still holds, without grabbing, so "
-              "several clients can poll the same node");
+              "answers the samples from there that the engine still holds, without grabbing and without "
+              "grab mode, so several clients can poll the same node. E.g. grabFilteredData?since=0 "
+              "answers {\"data\":[[...],...],\"next\":5000,...}; then grabFilteredData?since=5000. Over "
+              "WebSocket pass it as a string: {\"command\":\"grabFilteredData\",\"since\":\"5000\"}");
 }
 
 QMap<QString, QString> SinceCursor::returnsDescriptions()

@@ -15,7 +15,9 @@
 
 #include <QThread>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class EngineNodes : public EngineNodeAccess
@@ -32,6 +34,9 @@ public:
     std::vector<DeredoCore*> engines;
 };
 
+// An engine in a thread of its own. The test's calls into that thread hand over through a
+// std::mutex and a connection made before the thread started: Qt's blocking queued calls
+// synchronise through Qt's own locks, which ThreadSanitizer does not see.
 struct EngineThread
 {
     EngineThread(const QString& channels, int rate) : fixture(channels, rate)
@@ -40,6 +45,16 @@ struct EngineThread
         thread.setObjectName(QStringLiteral("engine"));
         fixture.engine->moveToThread(&thread);
         anchor.moveToThread(&thread);
+        QObject::connect(
+            &trigger, &QObject::objectNameChanged, &anchor,
+            [this] {
+                std::lock_guard<std::mutex> lock(jobMutex);
+                const std::function<void()> f = std::move(job);
+                job = nullptr;
+                if (f)
+                    f();
+            },
+            Qt::BlockingQueuedConnection);
         thread.start();
     }
     ~EngineThread()
@@ -49,9 +64,15 @@ struct EngineThread
         thread.quit();
         thread.wait();
     }
-    template <typename F> void run(F f)
+    // Runs f in the engine's thread and returns when it has run.
+    void run(std::function<void()> f)
     {
-        QMetaObject::invokeMethod(&anchor, f, Qt::BlockingQueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(jobMutex);
+            job = std::move(f);
+        }
+        trigger.setObjectName(QString::number(++runs)); // a new name: the signal fires
+        std::lock_guard<std::mutex> lock(jobMutex);     // pairs with the job's end
     }
     bool startGenerator()
     {
@@ -63,6 +84,10 @@ struct EngineThread
     EngineFixture fixture;
     QThread thread;
     QObject anchor; // lives in the engine's thread; runs the test's calls there
+    QObject trigger;
+    std::mutex jobMutex;
+    std::function<void()> job;
+    int runs = 0;
 };
 
 struct PushFixture

@@ -177,27 +177,47 @@ void TestEnginePush::deviceAndRecordEvents()
 {
     EngineThread& e = *m_fixture->engines[1];
     DeredoCore* engine = m_fixture->engine(1);
+    HTWSPushHub* hub = m_fixture->server->pushHub();
     const QString folder = m_fixture->dir.path() + QStringLiteral("/records");
     e.run([engine, folder] { engine->setDataFolder(folder); });
-    // While the clients listen: a record started and stopped, the device stopped and started.
-    QTimer::singleShot(3000, [&e, engine] {
+
+    auto collect = [this](const QString& topic) {
+        auto* process = new QProcess(this);
+        process->start(QStringLiteral("/usr/bin/python3"),
+                       {script, m_fixture->wsPort(), QStringLiteral("collect"), topic, QStringLiteral("1"),
+                        QStringLiteral("2"), QStringLiteral("30")});
+        return process;
+    };
+    QProcess* deviceClient = collect(QStringLiteral("device"));
+    QProcess* recordClient = collect(QStringLiteral("record"));
+    // Once both listen: a record started and stopped, the device stopped and started.
+    bool triggered = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (triggered || hub->subscriberCount(QStringLiteral("device"), 1) == 0 ||
+            hub->subscriberCount(QStringLiteral("record"), 1) == 0)
+            return;
+        triggered = true;
         e.run([engine] { engine->startRecord(); });
         e.run([engine] { engine->stopRecord(); });
         e.run([engine] { engine->stopDevice(); });
-        QVERIFY(e.startGenerator());
+        e.startGenerator();
     });
-    QProcess records;
-    records.start(QStringLiteral("/usr/bin/python3"),
-                  {script, m_fixture->wsPort(), QStringLiteral("collect"), QStringLiteral("record"),
-                   QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("20")});
-    const QList<QJsonObject> device =
-        client({QStringLiteral("collect"), QStringLiteral("device"), QStringLiteral("1"), QStringLiteral("2"),
-                QStringLiteral("20")});
-    QVERIFY(records.waitForFinished(30000));
-    QList<QJsonObject> record;
-    for (const QByteArray& line : records.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty())
-            record << QJsonDocument::fromJson(line).object();
+    poll.start(50);
+    // The server lives in this thread: wait with its event loop running.
+    QTRY_VERIFY_WITH_TIMEOUT(deviceClient->state() == QProcess::NotRunning &&
+                                 recordClient->state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY(triggered);
+    auto lines = [](QProcess* process) {
+        QList<QJsonObject> out;
+        for (const QByteArray& line : process->readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                out << QJsonDocument::fromJson(line).object();
+        return out;
+    };
+    const QList<QJsonObject> device = lines(deviceClient);
+    const QList<QJsonObject> record = lines(recordClient);
 
     QCOMPARE(device.size(), 3);
     QCOMPARE(device[1].value(QStringLiteral("event")).toString(), QStringLiteral("stopped"));

@@ -11,13 +11,21 @@ public:
     TopLevelMembers(QString& command, QMap<QString, QString>& args) : m_command(command), m_args(args) {}
 
     bool null() override { return scalar(QString()); }
-    bool boolean(bool) override { return scalar(QString()); }
-    bool number_integer(number_integer_t) override { return scalar(QString()); }
-    bool number_unsigned(number_unsigned_t) override { return scalar(QString()); }
-    bool number_float(number_float_t, const string_t&) override { return scalar(QString()); }
+    // Numbers and booleans are arguments as a client means them ({"node": 1} is node 1, not an
+    // empty text that silently addresses node 0); a number keeps the text it was written with.
+    bool boolean(bool value) override
+    {
+        return scalar(value ? QStringLiteral("true") : QStringLiteral("false"), false);
+    }
+    bool number_integer(number_integer_t value) override { return scalar(QString::number(value), false); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(QString::number(value), false); }
+    bool number_float(number_float_t, const string_t& text) override
+    {
+        return scalar(QString::fromUtf8(text.data(), int(text.size())), false);
+    }
     bool string(string_t& value) override
     {
-        return scalar(QString::fromUtf8(value.data(), int(value.size())));
+        return scalar(QString::fromUtf8(value.data(), int(value.size())), true);
     }
     bool binary(binary_t&) override { return scalar(QString()); }
     bool start_object(std::size_t) override { return open(); }
@@ -44,10 +52,11 @@ public:
     const QString& error() const { return m_error; }
 
 private:
-    bool scalar(const QString& value)
+    bool scalar(const QString& value, bool isString = false)
     {
+        // The command itself must be a string.
         if (m_depth == 1)
-            store(value);
+            store(isString || m_key != QLatin1String("command") ? value : QString());
         return true;
     }
     bool open()

@@ -5,8 +5,9 @@
 #include <QString>
 
 // Reads the top-level members of a JSON command message: "command" (any case) and the arguments
-// (keys lower-cased; a value that is not a string becomes an empty string). Nested values are
-// skipped without being stored.
+// (keys lower-cased). A number or boolean argument becomes its JSON text ("1", "2.5", "true"); null,
+// arrays and objects become an empty string and their nested values are skipped without being
+// stored. The command must be a string.
 //
 // It uses the SAX parser of nlohmann-json (long fuzzed) rather than QJsonDocument: Qt 5.15's parser
 // leaks the document when an object repeats a key whose first value is a container, which a

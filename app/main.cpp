@@ -3,9 +3,11 @@
 // (settings, one engine per device slot, the command server) and, with a display, the window.
 // Without a display (or with --headless) the model runs alone and says where its API listens.
 #include "api/htwsserver.h"
+#include "api/server/talvimarkdataserver.h"
 #include "app/model/talvimarkmodel.h"
 #include "app/shutdownsignals.h"
 #include "app/talvimarkappcommon.h"
+#include "app/window/talvimarkmainwindow.h"
 #include "core/deredocore.h"
 #include "devices/ble/factory/bleconfig.h"
 #include "infra/console/globalconsole.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSplashScreen>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -74,8 +77,11 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> app;
     if (headless)
         app = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    else {
+        // The embedded web pages share OpenGL contexts with the window; set before the application.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         app = std::make_unique<QApplication>(argc, argv);
+    }
     DiagnosticOutput::install(DiagnosticOutput::Mode::Quiet);
 
     // 5. The command line (before the folders, so that --help and --version touch nothing).
@@ -175,6 +181,14 @@ int main(int argc, char** argv)
     // 7. Keep the screen and the machine awake while we run.
     OSHelper::keepScreenAwake();
 
+    // 8. The splash screen, with a display.
+    std::unique_ptr<QSplashScreen> splash;
+    if (!headless) {
+        splash = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/Images/splash.png")));
+        splash->show();
+        QCoreApplication::processEvents();
+    }
+
     // 9. The web interface; 10. the fonts (only where fonts can be drawn).
     common.unpackWebInterface();
     TalvimarkAppCommon::registerFonts();
@@ -202,10 +216,10 @@ int main(int argc, char** argv)
             return never->isChecked();
         };
     }
-    // The command server (TalvimarkDataServer, linked once its library is in the build):
-    // clang-format off
-    // MERGE-POINT server: options.createServer = [&](TalvimarkModel& m) -> HTWSServer* { return new TalvimarkDataServer(m.apiPort(), m.webFolder(), &m, nullptr, options.webSocketPort); };
-    // clang-format on
+    // 9 (model). The command server, created by the model once its engines exist.
+    options.createServer = [&options](TalvimarkModel& m) -> HTWSServer* {
+        return new TalvimarkDataServer(m.apiPort(), m.webFolder(), &m, nullptr, options.webSocketPort);
+    };
 
     auto model = std::make_unique<TalvimarkModel>(common.documentsFolder(), common.apiPort(),
                                                   common.webFolder(), options);
@@ -231,10 +245,15 @@ int main(int argc, char** argv)
             });
     }
 
-    // 12. The window (TalvimarkMainWindow), when a display is used; until it exists, run as headless:
-    // clang-format off
-    // MERGE-POINT window: if (!headless) { auto* window = new TalvimarkMainWindow(model.get()); model->setMainWindow(window); window->show(); }
-    // clang-format on
+    // 12. The window, when a display is used. Closing it finishes the model and quits; it is deleted
+    // before the model.
+    std::unique_ptr<TalvimarkMainWindow> window;
+    if (!headless) {
+        window = std::make_unique<TalvimarkMainWindow>(model.get());
+        window->show();
+        if (splash)
+            splash->finish(window.get());
+    }
 
     // 13. Record synchronisation with the portal is off in this build.
     GlobalConsole::writeLine(QStringLiteral("Record synchronisation is off: this build never contacts the "
@@ -243,8 +262,12 @@ int main(int argc, char** argv)
     // 14. A file to open goes to the window.
     const QString file =
         TalvimarkAppCommon::fileToOpen(parser.value(fileOption), QCoreApplication::arguments());
-    if (!file.isEmpty() && !model->mainWindow())
-        GlobalConsole::writeLine(QStringLiteral("No window to open %1 in").arg(file));
+    if (!file.isEmpty()) {
+        if (window)
+            window->openFile(file);
+        else
+            GlobalConsole::writeLine(QStringLiteral("No window to open %1 in").arg(file));
+    }
 
     if (HTWSServer* server = model->dataServer())
         out << "API: http://127.0.0.1:" << server->portHTTP()
@@ -274,6 +297,7 @@ int main(int argc, char** argv)
 
     // 15. The event loop.
     const int code = app->exec();
+    window.reset();
     model->finish();
     model.reset();
     out << "Stopped\n";

@@ -2,6 +2,7 @@
 
 #include "grabrequest.h"
 
+#include "api/push/sincecursor.h"
 #include "api/talvimarkmodelaccess.h"
 
 BaseGrabDataCommand::BaseGrabDataCommand(TalvimarkModelAccess* model, QObject* parent,
@@ -24,6 +25,10 @@ bool BaseGrabDataCommand::checkGrabMode(const EngineNodeAccess* nodes, DeredoCor
 bool BaseGrabDataCommand::processNodeCommand(DeredoCore* core, Referrer, QJsonObject& result,
                                              QMap<QString, QString>& args)
 {
+    // A cursor poll reads the rolling buffers, not the grab buffer: it needs no grab mode and takes
+    // no one else's samples.
+    if (cursorSource() >= 0 && SinceCursor::isRequested(args))
+        return SinceCursor::answer(core, static_cast<SinceCursor::Source>(cursorSource()), args, result);
     if (!checkGrabMode(nodes(), core, checkGrabModeFlag, result))
         return false;
     GrabRequest request;
@@ -31,4 +36,20 @@ bool BaseGrabDataCommand::processNodeCommand(DeredoCore* core, Referrer, QJsonOb
         return false;
     result[QStringLiteral("data")] = channelWiseToJson(readData(core));
     return true;
+}
+
+QMap<QString, QString> BaseGrabDataCommand::getArgumentDescriptions() const
+{
+    QMap<QString, QString> args = BaseDeredoCoreNodeCommand::getArgumentDescriptions();
+    if (cursorSource() >= 0)
+        args.insert(SinceCursor::argumentName, SinceCursor::argumentDescription());
+    return args;
+}
+
+QMap<QString, QString> BaseGrabDataCommand::getReturnsDescriptions() const
+{
+    QMap<QString, QString> returns = BaseDeredoCoreNodeCommand::getReturnsDescriptions();
+    if (cursorSource() >= 0)
+        returns.insert(SinceCursor::returnsDescriptions());
+    return returns;
 }

@@ -16,6 +16,11 @@ public:
     bool processNodeCommand(DeredoCore* core, Referrer referrer, QJsonObject& result,
                             QMap<QString, QString>& args) override;
     virtual QVector<QVector<float>> readData(DeredoCore* core) = 0;
+    // The engine buffer a "since" cursor poll reads (SinceCursor::Source), or -1 when the command
+    // takes no cursor.
+    virtual int cursorSource() const { return -1; }
+    QMap<QString, QString> getArgumentDescriptions() const override;
+    QMap<QString, QString> getReturnsDescriptions() const override;
 
     // False with the grab-mode error when the check is on and the engine is not in grab mode.
     static bool checkGrabMode(const EngineNodeAccess* nodes, DeredoCore* core, bool check,

@@ -1,5 +1,6 @@
 #include "grabfiltereddata.h"
 
+#include "api/push/sincecursor.h"
 #include "api/talvimarkmodelaccess.h"
 #include "core/deredocore.h"
 
@@ -18,4 +19,9 @@ QString GrabFilteredData::getDescription() const
 {
     return tr("Grab (clear queue) channel-wise filtered samples (not more than 'StorageTime' ago) (if the "
               "device is on and 'DataGrabMode' is enabled)");
+}
+
+int GrabFilteredData::cursorSource() const
+{
+    return SinceCursor::Filtered;
 }

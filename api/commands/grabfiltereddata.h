@@ -13,5 +13,6 @@ public:
                      HTWSCommandCategory* category = nullptr);
 
     QVector<QVector<float>> readData(DeredoCore* core) override;
+    int cursorSource() const override;
     QString getDescription() const override;
 };

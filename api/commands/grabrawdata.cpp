@@ -1,5 +1,6 @@
 #include "grabrawdata.h"
 
+#include "api/push/sincecursor.h"
 #include "api/talvimarkmodelaccess.h"
 #include "core/deredocore.h"
 
@@ -17,4 +18,9 @@ QString GrabRawData::getDescription() const
 {
     return tr("Grab (clear queue) channel-wise unfiltered device samples (not more than 'StorageTime' ago) "
               "(if the device is on)");
+}
+
+int GrabRawData::cursorSource() const
+{
+    return SinceCursor::Raw;
 }

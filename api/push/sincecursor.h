@@ -23,8 +23,8 @@ class DeredoCore;
 // The answer then holds "data" (one array per channel, as the grab would), "next" (the index to
 // pass as "since" next time) and, when samples after "since" had already left the buffers,
 // "first" (the index of the first sample in "data") and "dropped" (how many were lost). A "since"
-// that is not a whole number of 0 or more gets an error and false. Over WebSocket the value must
-// be a JSON string ("since":"1250"): the server turns other JSON values into empty text.
+// that is not a whole number of 0 or more gets an error and false. Over WebSocket it may be a JSON
+// number or string ("since": 1250 or "since": "1250").
 class SinceCursor
 {
 public:

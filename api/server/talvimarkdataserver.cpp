@@ -36,7 +36,12 @@
 #include "api/commands/startdevice.h"
 #include "api/commands/startsearch.h"
 #include "api/commands/stopsearch.h"
+#include "api/control/controlcommandset.h"
 #include "api/help.h"
+#include "api/push/enginepushbridge.h"
+#include "api/subscribe.h"
+#include "api/talvimarkmodelaccess.h"
+#include "api/unsubscribe.h"
 #include "api/htwscommandcategory.h"
 
 #include <QCoreApplication>
@@ -229,6 +234,20 @@ void TalvimarkDataServer::createCategories()
         QStringLiteral("BCI: meditation, concentration, mental&nbsp;states"),
         QCoreApplication::translate("BCICategory", "Standard BCI modes in TalvimarkPro are:"), bci, this));
     addCategory(new HTWSCommandCategory(QStringLiteral("Miscellaneous"), QString(), {}, this));
+    addCategory(new HTWSCommandCategory(
+        QStringLiteral("Streaming"),
+        QCoreApplication::translate(
+            "StreamingCategory",
+            "Over WebSocket a client may subscribe to what an engine produces instead of polling it: "
+            "filtered or raw samples, rhythms, indices, spectra, signal quality, link statistics, "
+            "device and record events. Every pushed message names its topic (\"push\"), the engine "
+            "node, the running index of its first sample (\"index\") and its time (\"t\"), so a "
+            "client can tell exactly which samples it holds and whether any were lost. Example: "
+            "<code>{\"command\": \"subscribe\", \"topic\": \"filtered\", \"node\": 0}</code>. "
+            "Over HTTP the grab commands accept <code>since</code> (the <code>next</code> of the "
+            "previous answer, 0 at first), so several clients can poll one engine without taking "
+            "each other's samples."),
+        {}, this));
 }
 
 void TalvimarkDataServer::createCommands()
@@ -246,23 +265,29 @@ void TalvimarkDataServer::createCommands()
     HTWSCommandCategory* misc = category(QStringLiteral("Miscellaneous"));
 
     // The order is the reference's order within each chapter; the recording, mental-state,
-    // settings and application commands take their places between these.
-    // GameManage (api/control)
-    // UserManage (api/control)
-    // GetMentalStateFile (api/control)
-    // StopMentalStateRecognition (api/control)
-    // StartMentalStateRecognition (api/control)
-    // EraseMentalState (api/control)
-    // RecordMentalState (api/control)
-    // MentalStateStatus (api/control)
-    // SetSettings (api/control)
-    // GetSettings (api/control)
-    // GetAllSettings (api/control)
-    // ScreenInfo (api/control)
-    // AddLogItem (api/control)
-    // Close (api/control)
+    // settings and application commands (api/control) take their places between these.
+    QMap<QString, HTWSCommand*> control;
+    for (HTWSCommand* command : ControlCommandSet::create(m, this)) {
+        command->setCategory(category(ControlCommandSet::categoryName(command)));
+        control.insert(command->name().toLower(), command);
+    }
+    auto takeControl = [&control](const QString& name) { return control.take(name.toLower()); };
+    addCommand(takeControl(QStringLiteral("GameManage")));
+    addCommand(takeControl(QStringLiteral("UserManage")));
+    addCommand(takeControl(QStringLiteral("GetMentalStateFile")));
+    addCommand(takeControl(QStringLiteral("StopMentalStateRecognition")));
+    addCommand(takeControl(QStringLiteral("StartMentalStateRecognition")));
+    addCommand(takeControl(QStringLiteral("EraseMentalState")));
+    addCommand(takeControl(QStringLiteral("RecordMentalState")));
+    addCommand(takeControl(QStringLiteral("MentalStateStatus")));
+    addCommand(takeControl(QStringLiteral("SetSettings")));
+    addCommand(takeControl(QStringLiteral("GetSettings")));
+    addCommand(takeControl(QStringLiteral("GetAllSettings")));
+    addCommand(takeControl(QStringLiteral("ScreenInfo")));
+    addCommand(takeControl(QStringLiteral("AddLogItem")));
+    addCommand(takeControl(QStringLiteral("Close")));
     addCommand(new ControlOptions(m, this, misc));
-    // Version (api/control)
+    addCommand(takeControl(QStringLiteral("Version")));
     addCommand(new SetMontage(m, this, device));
     addCommand(new GetFavoriteDeviceName(m, this, device));
     addCommand(new MakeFavorite(m, this, device));
@@ -274,19 +299,19 @@ void TalvimarkDataServer::createCommands()
     addCommand(new ListDevices(m, this, device));
     addCommand(new StopSearch(m, this, device));
     addCommand(new StartSearch(m, this, device));
-    // Records (api/control)
-    // GetUserRecords (api/control)
-    // AddFileToRecord (api/control)
-    // ContinueRecord (api/control)
-    // PauseRecord (api/control)
-    // StopRecord (api/control)
-    // StartRecord (api/control)
+    addCommand(takeControl(QStringLiteral("Records")));
+    addCommand(takeControl(QStringLiteral("GetUserRecords")));
+    addCommand(takeControl(QStringLiteral("AddFileToRecord")));
+    addCommand(takeControl(QStringLiteral("ContinueRecord")));
+    addCommand(takeControl(QStringLiteral("PauseRecord")));
+    addCommand(takeControl(QStringLiteral("StopRecord")));
+    addCommand(takeControl(QStringLiteral("StartRecord")));
     addCommand(new GetSpectrum(m, this, spectrum));
     addCommand(new GrabSpectrum(m, this, spectrum));
     addCommand(new LastSpectrum(m, this, spectrum));
     addCommand(new RhythmsHistory(m, this, rhythms));
     addCommand(new Rhythms(m, this, rhythms));
-    // AddEDFAnnotation (api/control)
+    addCommand(takeControl(QStringLiteral("AddEDFAnnotation")));
     addCommand(new GrabRawData(m, this, samples));
     addCommand(new RawData(m, this, samples));
     addCommand(new GrabFilteredData(m, this, samples));
@@ -307,4 +332,12 @@ void TalvimarkDataServer::createCommands()
     addCommand(new MeditationHistory(m, this, meditation));
     addCommand(new Meditation(m, this, meditation));
     help()->setCategory(misc);
+    Q_ASSERT(control.isEmpty()); // every control command has its place above
+
+    // Push streaming over WebSocket: the engines publish through the bridge, clients choose topics
+    // and nodes with Subscribe and Unsubscribe.
+    m_pushBridge = new EnginePushBridge(pushHub(), m, this);
+    HTWSCommandCategory* streaming = category(QStringLiteral("Streaming"));
+    addCommand(new Subscribe(pushHub(), m, this, streaming));
+    addCommand(new Unsubscribe(pushHub(), m, this, streaming));
 }

@@ -2,6 +2,7 @@
 
 #include "api/htwsserver.h"
 
+class EnginePushBridge;
 class HTWSCommandCategory;
 class TalvimarkModelAccess;
 
@@ -28,4 +29,5 @@ private:
     void createCommands();
 
     TalvimarkModelAccess* m_model;
+    EnginePushBridge* m_pushBridge = nullptr;
 };

@@ -267,9 +267,13 @@ void TestCommandModel::messageParsing_data()
                                 << "echoargs" << QJsonObject() << QString();
     QTest::newRow("JSON, keys lower-cased") << "{\"COMMAND\":\"ECHOARGS\",\"Key\":\"v\"}"
                                             << "echoargs" << QJsonObject{{"key", "v"}} << QString();
-    QTest::newRow("JSON non-strings are empty")
-        << "{\"command\":\"echoargs\",\"n\":1,\"b\":true,\"o\":{},\"z\":null}"
-        << "echoargs" << QJsonObject{{"n", ""}, {"b", ""}, {"o", ""}, {"z", ""}} << QString();
+    // Numbers and booleans keep their JSON text (a node given as a number addresses that node);
+    // containers and null are empty.
+    QTest::newRow("JSON numbers and booleans as text, containers empty")
+        << "{\"command\":\"echoargs\",\"n\":1,\"f\":2.50,\"neg\":-3,\"b\":true,\"o\":{\"x\":1},\"a\":[1],\"z\":null}"
+        << "echoargs"
+        << QJsonObject{{"n", "1"}, {"f", "2.50"}, {"neg", "-3"}, {"b", "true"}, {"o", ""}, {"a", ""}, {"z", ""}}
+        << QString();
     QTest::newRow("query text, key case kept, no decoding")
         << "echoargs?node=1&x&Y=a%20b=c&&"
         << "echoargs" << QJsonObject{{"node", "1"}, {"x", ""}, {"Y", "a%20b"}} << QString();

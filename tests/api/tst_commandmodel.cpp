@@ -122,8 +122,9 @@ void TestCommandModel::nodeChecks_data()
     QTest::newRow("no node: engine 0") << "nodedata" << true << true << true << 0 << QString();
     QTest::newRow("node=abc: engine 0") << "nodedata?node=abc" << true << true << true << 0 << QString();
     QTest::newRow("node=1") << "nodedata?node=1" << true << true << true << 1 << QString();
-    QTest::newRow("JSON number is no string: engine 0")
-        << "{\"command\":\"nodeData\",\"node\":1}" << true << true << true << 0 << QString();
+    // A node given as a JSON number addresses that node (it once fell back to node 0 silently).
+    QTest::newRow("JSON number node: engine 1")
+        << "{\"command\":\"nodeData\",\"node\":1}" << true << true << true << 1 << QString();
     QTest::newRow("JSON string node")
         << "{\"command\":\"nodeData\",\"NODE\":\"1\"}" << true << true << true << 1 << QString();
     QTest::newRow("node=5 does not exist")

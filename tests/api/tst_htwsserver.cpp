@@ -262,7 +262,7 @@ void TestHTWSServer::webSocketAnswersInArrivalOrder()
     QCOMPARE(answers.size(), messages.size());
     QCOMPARE(answers[0].value(QStringLiteral("command")).toString(), QStringLiteral("echoargs"));
     QCOMPARE(answers[0].value(QStringLiteral("referrer")).toInt(), int(ReferrerWebSocket));
-    QCOMPARE(answers[1].value(QStringLiteral("args")).toObject(), (QJsonObject{{"node", ""}}));
+    QCOMPARE(answers[1].value(QStringLiteral("args")).toObject(), (QJsonObject{{"node", "1"}}));
     QCOMPARE(answers[2].value(QStringLiteral("args")).toObject(), (QJsonObject{{"node", "1"}, {"x", ""}}));
     QVERIFY(answers[3].contains(QStringLiteral("jsonError")));
     QCOMPARE(answers[3].value(QStringLiteral("result")).toBool(true), false);

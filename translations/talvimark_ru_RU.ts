@@ -21,10 +21,103 @@
     </message>
   </context>
   <context>
+    <name>AddEDFAnnotation</name>
+    <message>
+      <source>Adding annotation to EDF</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Text for annotation</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Position in msecs</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Duration in msecs</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>AddLogItem</name>
+    <message>
+      <source>Log the text</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Message to log</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>[Optional] Type of message</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>BCI</name>
+    <message>
+      <source>Get all available control values, by default the 'meditation' and 'concentration' values</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Percent of 'meditation'</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Percent of 'concentration'</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>BCICategory</name>
+    <message>
+      <source>Percentage of how much the user is relaxed, meditated (high alpha)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Percentage of how much the user is focused</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Discrete brain state recognition (states are recorded for every user and every session separately)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Standard BCI modes in TalvimarkPro are:</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>BCIs</name>
+    <message>
+      <source>Get all available control values, by default the 'meditation' and 'concentration' values for all nodes</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Array of BCI results for all nodes</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>BaseMentalStateRecord</name>
+    <message>
+      <source>Index of state</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
     <name>BasePropertyView</name>
     <message>
       <source>Set default to</source>
       <translation>Установить по умолчанию</translation>
+    </message>
+  </context>
+  <context>
+    <name>BaseSetFilterCommand</name>
+    <message>
+      <source>Floating point value of filter (0..100 Hz)</source>
+      <translation type="unfinished" />
     </message>
   </context>
   <context>
@@ -35,10 +128,322 @@
     </message>
   </context>
   <context>
+    <name>Close</name>
+    <message>
+      <source>Closes the applcation</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>Concentration</name>
+    <message>
+      <source>Get current 'concentration' percentage  ('-1' if the device is unavailable)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Percent of 'concentration'</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>ConcentrationHistory</name>
+    <message>
+      <source>Get timestamped list of 'concentration' percentages  (if the device is on and metering started and 'DataGrabMode' is enabled)</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>ConsoleWindow</name>
+    <message>
+      <source>Console</source>
+      <translation>Консоль</translation>
+    </message>
+    <message>
+      <source>Name</source>
+      <translation>Имя</translation>
+    </message>
+    <message>
+      <source>Value</source>
+      <translation>Значение</translation>
+    </message>
+    <message>
+      <source>Log</source>
+      <translation>Журнал</translation>
+    </message>
+    <message>
+      <source>Status</source>
+      <translation>Состояние</translation>
+    </message>
+  </context>
+  <context>
+    <name>ControlOptions</name>
+    <message>
+      <source>Provides information about all proportional and discrete controls available. These values can be fetched by the 'bci' command</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>An array of {"name":"CONTROLNAME", "type":"proportional"/"discrete"}</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>CurrentDeviceInfo</name>
+    <message>
+      <source>Information about current device, e.g. current sampling rate (frequency), channel names and signal quality</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>is the application currently searching for devices</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>number of channels</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>current device frequency</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>list of channels names</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>per channel quality array in percents, where &lt;20 - bad signal, &lt;90 - average quality, &gt;90 - good (acceptable) signal</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>low-pass filter (LPF) value (Hz)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>high-pass filter (HPF) value (Hz)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>band-stop filter (BSF) value</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>secondary BSF value (Hz)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>shows if recording is in progress</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>duration of the current record</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>device information</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>CurrentDevicesInfo</name>
+    <message>
+      <source>Information about all current devices, e.g. current sampling rate (frequency), channel names and signal quality</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>is the application currently searching for devices</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
     <name>CustomValuesView</name>
     <message>
       <source>Custom</source>
       <translation>Пользовательские</translation>
+    </message>
+  </context>
+  <context>
+    <name>DataCategory</name>
+    <message>
+      <source>Data samples are stored for 'StorageTime' seconds, 10 seconds by default.'Grab...' commands get data and clear the queue, so the next time it is called - it returns only newly added samples.Some commands (e.g. %1 and %2) require enabled 'Data Grab Mode' in which the software stores data for several seconds. By default this feature is off for memory/processor optimisations.</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>All data comes channel-wise. To get channel names use the %1 command.</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Original data from the device is processing by several filters:</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Low-pass filter (LPF) - minifies occurence of signals &lt;strong&gt;below&lt;/strong&gt; it's value in Hz. Default is 40 Hz.</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Hi-pass filter (HPF) - minifies occurence of signals &lt;strong&gt;over&lt;/strong&gt; it's value in Hz. Default is 2 Hz.</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Band stop filter (BSF) - &lt;strong&gt;strictly&lt;/strong&gt; minifies signals &lt;strong&gt;equal&lt;/strong&gt; to it's value in Hz. Default is 50 Hz.</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>If a filter value is "0" - it is turned off.</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Spectrum is calculated via FFT of the filtered data. The dimension is in uV</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>By default the software calculated standard rhythms (alpha, beta, delta, gamma, theta) and outputs their respective percentage (of overall spectrum) values.</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>The software starts recording filtered data to EDF and other data (rhythms, meditation/concentration) to TMD file (stands for "TalvimarkData", really just a "CSV")</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>DeviceCategory</name>
+    <message>
+      <source>Data frequency depends on the number of selected channels. For devices with higher amount of supported channels it is possible to select less channels for greater data frequency.</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Channels</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Frequency</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Names</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>DeviceCount</name>
+    <message>
+      <source>Returns the amount of found devices during search</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>number of devices</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>DeviceDataPanel</name>
+    <message>
+      <source>Meditation</source>
+      <translation>Медитация</translation>
+    </message>
+    <message>
+      <source>Concentration</source>
+      <translation>Концентрация</translation>
+    </message>
+    <message>
+      <source>Signals</source>
+      <translation>Сигналы</translation>
+    </message>
+    <message>
+      <source>Signal quality</source>
+      <translation>Качество сигнала</translation>
+    </message>
+    <message>
+      <source>Link</source>
+      <translation>Связь</translation>
+    </message>
+    <message>
+      <source>Spectrum</source>
+      <translation>Спектр</translation>
+    </message>
+    <message>
+      <source>Rhythms</source>
+      <translation>Ритмы</translation>
+    </message>
+    <message>
+      <source>Rhythms over time</source>
+      <translation>Ритмы во времени</translation>
+    </message>
+    <message>
+      <source>No mental-state controller for this device</source>
+      <translation>Для этого устройства нет контроллера психических состояний</translation>
+    </message>
+    <message>
+      <source>Mental states</source>
+      <translation>Ментальные состояния</translation>
+    </message>
+    <message>
+      <source>Custom</source>
+      <translation>Пользовательские</translation>
+    </message>
+  </context>
+  <context>
+    <name>DisableDataGrabMode</name>
+    <message>
+      <source>Disables grab mode</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>EnableDataGrabMode</name>
+    <message>
+      <source>Enables grab mode</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>EnginePushBridge</name>
+    <message>
+      <source>every block of filtered samples as the engine produces it: 'data' (one array per channel, uV, two decimals); 'index' is the running index of the block's first sample, so the next block starts at index + the block's length and any other start means samples were lost. Example: {"push":"filtered","node":0,"index":5000,"t":1700000000000,"data":[[1.25,0.5],[-3.1,2.02]]}</source>
+      <translation>каждый блок отфильтрованных отсчётов, как только движок его выдаёт: 'data' (по массиву на канал, мкВ, два знака после запятой); 'index' — сквозной номер первого отсчёта блока, так что следующий блок начинается с index + длина блока, а любое другое начало означает потерянные отсчёты. Пример: {"push":"filtered","node":0,"index":5000,"t":1700000000000,"data":[[1.25,0.5],[-3.1,2.02]]}</translation>
+    </message>
+    <message>
+      <source>every block after montage, before the filters; as 'filtered'</source>
+      <translation>каждый блок после монтажа, до фильтров; как 'filtered'</translation>
+    </message>
+    <message>
+      <source>on every spectrum frame: 'rhythms', per channel {'channel','alpha','beta','gamma','delta','theta','amplitude'} (powers, uV^2; amplitude uV)</source>
+      <translation>на каждом кадре спектра: 'rhythms', по каналу {'channel','alpha','beta','gamma','delta','theta','amplitude'} (мощности, мкВ^2; амплитуда, мкВ)</translation>
+    </message>
+    <message>
+      <source>on every spectrum frame: 'meditation' and 'concentration' ({'level' (the index in %, -1 before it is known),'value','low','top'}, when computed) and 'custom' (name -&gt; last value of each custom algorithm)</source>
+      <translation>на каждом кадре спектра: 'meditation' и 'concentration' ({'level' (индекс в %, -1, пока он неизвестен),'value','low','top'}, если вычисляются) и 'custom' (имя -&gt; последнее значение каждого пользовательского алгоритма)</translation>
+    </message>
+    <message>
+      <source>on every spectrum frame: 'spectra' (one array of amplitudes per channel, uV), 'step' (Hz between bins, bin k at k * step) and 'channels'</source>
+      <translation>на каждом кадре спектра: 'spectra' (по массиву амплитуд на канал, мкВ), 'step' (Гц между бинами, бин k на частоте k * step) и 'channels'</translation>
+    </message>
+    <message>
+      <source>on every spectrum frame: 'quality', 0..100 per channel</source>
+      <translation>на каждом кадре спектра: 'quality', 0..100 на канал</translation>
+    </message>
+    <message>
+      <source>once a second: 'link' {'blocksReceived','samplesReceived','packetsLost','lostRuns','nonFiniteSamples','malformedBlocks','measuredRate','msSinceLastBlock'}</source>
+      <translation>раз в секунду: 'link' {'blocksReceived','samplesReceived','packetsLost','lostRuns','nonFiniteSamples','malformedBlocks','measuredRate','msSinceLastBlock'}</translation>
+    </message>
+    <message>
+      <source>'event': 'started' (with 'device'), 'stopped' or 'packetsLost' (with 'count')</source>
+      <translation>'event': 'started' (с 'device'), 'stopped' или 'packetsLost' (с 'count')</translation>
+    </message>
+    <message>
+      <source>'event': 'started' (with 'path'), 'paused', 'continued' or 'stopped' (with 'paths' and 'duration' in s)</source>
+      <translation>'event': 'started' (с 'path'), 'paused', 'continued' или 'stopped' (с 'paths' и 'duration' в секундах)</translation>
+    </message>
+  </context>
+  <context>
+    <name>EraseMentalState</name>
+    <message>
+      <source>Stops recognition</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>FilteredData</name>
+    <message>
+      <source>Get channel-wise filtered samples (not more than 'StorageTime' ago) (if the device is on)</source>
+      <translation type="unfinished" />
     </message>
   </context>
   <context>
@@ -435,10 +840,204 @@
     </message>
   </context>
   <context>
+    <name>GetAllSettings</name>
+    <message>
+      <source>Get all the settings</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Application settings</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Virtual device settings</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GetDataStorageTime</name>
+    <message>
+      <source>Current storage time (seconds) for data (including the data for 'DataGrabMode')</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Amount of storage time in seconds</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GetDeviceInfo</name>
+    <message>
+      <source>Get device information about a single device</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Serial number of Talvimark device</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Index of Talvimark device (from 'listDevices' command)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>device information</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GetFavoriteDeviceName</name>
+    <message>
+      <source>Returns favorite device name</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>favorite device name</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GetFilters</name>
+    <message>
+      <source>Returns filters values</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>filter's LPF</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>filter's HPF</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>filter's BSF</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>filter's BSF2</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GetMentalStateFile</name>
+    <message>
+      <source>Returns a mental state file as is (HTTP only) or encoded in base64 (for WebSockets or if argument 'base64=true' is provided)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Index of state</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>[Optional] Returns encoded in base64 format (HTTP and WebSockets), otherwise as a file (HTTP only)</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GetSettings</name>
+    <message>
+      <source>Returns settings for a key</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Key for the value</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Requested value</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GetSpectrum</name>
+    <message>
+      <source>Array of { t: timestamp, d: data } of channel-wise spectrum in uV</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Returns spectrum history not older than 'StorageTime' seconds.</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GetUserRecords</name>
+    <message>
+      <source>Returns user's records</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Array of records files</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GrabFilteredData</name>
+    <message>
+      <source>Grab (clear queue) channel-wise filtered samples (not more than 'StorageTime' ago) (if the device is on and 'DataGrabMode' is enabled)</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GrabRawData</name>
+    <message>
+      <source>Grab (clear queue) channel-wise unfiltered device samples (not more than 'StorageTime' ago) (if the device is on)</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>GrabSpectrum</name>
+    <message>
+      <source>Array of { t: timestamp, d: data } of channel-wise spectrum in uV</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Returns spectrum history and clears the buffer. The buffer contains data not older than 'StorageTime' seconds.</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
     <name>Help</name>
     <message>
       <source>Returns all available commands with their descriptions and arguments</source>
       <translation>Возвращает все доступные команды с их описаниями и аргументами</translation>
+    </message>
+  </context>
+  <context>
+    <name>IntroCategory</name>
+    <message>
+      <source>TalvimarkPro works as a server for HTTP requests and WebSocket connections. This page describes every command and lets you try it on the running application: press the "Run" button beside a command to send a live request.</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>The HTTP interaction parts are marked with blue outlines. The HTTP server is reached at http://localhost:$port/ followed by the command (e.g. http://localhost:$port/meditation).</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>The WebSocket interaction parts are marked with green outlines. The WebSocket server listens on port 1336 (ws://localhost:1336).</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>The WebSocket server works in two modes: JSON (e.g. {"command":"meditation"}) and simple text (e.g. meditation), the text corresponding to the HTTP commands (e.g. rawData?node=1).</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>All commands are case insensitive (e.g. "RAWDATA", "rawData", "RawData").</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Every answer has the fields "result" and "time": "result" is true when the command succeeded, "time" is the local time of the answer. For example:</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>LastSpectrum</name>
+    <message>
+      <source>Channel-wise data of spectrum in uV</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Returns last calculated spectrum in uV</source>
+      <translation type="unfinished" />
     </message>
   </context>
   <context>
@@ -450,6 +1049,46 @@
     <message>
       <source>%1 of %2 Hz, %3 packets lost of %4 (%5 %)</source>
       <translation>%1 из %2 Гц, потеряно %3 пакетов из %4 (%5 %)</translation>
+    </message>
+  </context>
+  <context>
+    <name>ListDevices</name>
+    <message>
+      <source>Get a list of available devices.</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>list of available devices</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>MakeFavorite</name>
+    <message>
+      <source>Makes selected device favorite</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>name of the device you want to make favorite</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>Meditation</name>
+    <message>
+      <source>Get current 'meditation' percentage ('-1' if the device is unavailable)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Percent of 'meditation'</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>MeditationHistory</name>
+    <message>
+      <source>Get timestamped list of 'meditation' percentages  (if the device is on and metering started and 'DataGrabMode' is enabled)</source>
+      <translation type="unfinished" />
     </message>
   </context>
   <context>
@@ -592,6 +1231,232 @@
     </message>
   </context>
   <context>
+    <name>MentalStateStatus</name>
+    <message>
+      <source>Mental state recognition status</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Current recongition mode state</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Is recognition on</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Is recorded data sufficient to begin training</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Amount of available states to be used</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Current available mental state records</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Last recognized state</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>[Optional] A list of pretraining and training errors</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>[Optional] The stage of a running training</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>[Optional] The progress of a running training, 0-100</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>[Optional] The per-state rates of the last validation</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>PageAbout</name>
+    <message>
+      <source>About</source>
+      <translation>О программе</translation>
+    </message>
+    <message>
+      <source>Program info and feedback</source>
+      <translation>Информация о программе и обратная связь</translation>
+    </message>
+    <message>
+      <source>Open change log</source>
+      <translation>Открыть список изменений</translation>
+    </message>
+    <message>
+      <source>Components and their licences:</source>
+      <translation>Компоненты и их лицензии:</translation>
+    </message>
+    <message>
+      <source>built on </source>
+      <translation>собрано </translation>
+    </message>
+  </context>
+  <context>
+    <name>PageDevice</name>
+    <message>
+      <source>Device</source>
+      <translation>Устройство</translation>
+    </message>
+    <message>
+      <source>Device connection and data</source>
+      <translation>Подключение устройства и данные</translation>
+    </message>
+    <message>
+      <source>Search</source>
+      <translation>Поиск</translation>
+    </message>
+    <message>
+      <source>Start</source>
+      <translation>Старт</translation>
+    </message>
+    <message>
+      <source>Stop</source>
+      <translation>Стоп</translation>
+    </message>
+    <message>
+      <source>Favourite</source>
+      <translation>В избранное</translation>
+    </message>
+    <message>
+      <source>Start record</source>
+      <translation>Начать запись</translation>
+    </message>
+    <message>
+      <source>Cancel</source>
+      <translation>Отмена</translation>
+    </message>
+    <message>
+      <source>Open second data window</source>
+      <translation>Открыть второе окно данных</translation>
+    </message>
+    <message>
+      <source>Device %1</source>
+      <translation>Устройство %1</translation>
+    </message>
+    <message>
+      <source>Starting %1 in %2 s</source>
+      <translation>Запуск %1 через %2 с</translation>
+    </message>
+    <message>
+      <source>No device slot</source>
+      <translation>Нет слота устройства</translation>
+    </message>
+    <message>
+      <source>Running: %1, %2 channels, %3 Hz</source>
+      <translation>Работает: %1, каналов: %2, %3 Гц</translation>
+    </message>
+    <message>
+      <source>Searching for devices...</source>
+      <translation>Поиск устройств...</translation>
+    </message>
+    <message>
+      <source>No device running</source>
+      <translation>Нет работающего устройства</translation>
+    </message>
+    <message>
+      <source>Stop record</source>
+      <translation>Остановить запись</translation>
+    </message>
+  </context>
+  <context>
+    <name>PageQuillarbor</name>
+    <message>
+      <source>Play</source>
+      <translation>Игры</translation>
+    </message>
+    <message>
+      <source>Play games that respond to your brain activity on the TalvimarkPro games site</source>
+      <translation>Играйте в игры, которые откликаются на активность вашего мозга, на игровом сайте TalvimarkPro</translation>
+    </message>
+    <message>
+      <source>Games that respond to your brain activity are played on the games site.
+
+No games site is set. Turn on the advanced settings and enter the site's address as "GamesSite" on the Settings page; nothing is loaded until then.</source>
+      <translation>В игры, которые откликаются на активность вашего мозга, играют на игровом сайте.
+
+Игровой сайт не задан. Включите расширенные настройки и введите адрес сайта в поле "GamesSite" на странице «Настройки»; до тех пор ничего не загружается.</translation>
+    </message>
+  </context>
+  <context>
+    <name>PageSettings</name>
+    <message>
+      <source>Settings</source>
+      <translation>Настройки</translation>
+    </message>
+    <message>
+      <source>System, device and connection settings</source>
+      <translation>Настройки системы, устройства и подключения</translation>
+    </message>
+  </context>
+  <context>
+    <name>PageViewRecord</name>
+    <message>
+      <source>Records</source>
+      <translation>Записи</translation>
+    </message>
+    <message>
+      <source>View recorded data for current profile</source>
+      <translation>Просмотр записанных данных текущего профиля</translation>
+    </message>
+  </context>
+  <context>
+    <name>RawData</name>
+    <message>
+      <source>Get channel-wise unfiltered device samples (not more than 'StorageTime' ago) (if the device is on and 'DataGrabMode' is enabled)</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>RecordLabelsPanel</name>
+    <message>
+      <source>Available during record only</source>
+      <translation>Доступно только во время записи</translation>
+    </message>
+    <message>
+      <source>Add</source>
+      <translation>Добавить</translation>
+    </message>
+    <message>
+      <source>Record labels</source>
+      <translation>Метки записи</translation>
+    </message>
+    <message>
+      <source>New label</source>
+      <translation>Новая метка</translation>
+    </message>
+    <message>
+      <source>Remove</source>
+      <translation>Удалить</translation>
+    </message>
+  </context>
+  <context>
+    <name>RecordMentalState</name>
+    <message>
+      <source>Starts recording a mental state file (10 seconds by default). Stops recognition if need be.</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>Records</name>
+    <message>
+      <source>Returns records</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Array of records files</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
     <name>RhythmBarsView</name>
     <message>
       <source>Rhythms</source>
@@ -606,6 +1471,135 @@
     </message>
   </context>
   <context>
+    <name>Rhythms</name>
+    <message>
+      <source>Get last 'alpha', 'beta', 'delta', 'gamma', 'theta' and 't' for timestamp for every device channel (if the device is on and metering started)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>timestamp</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>alpha rhythm</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>beta rhythm</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>theta rhythm</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>delta rhythm</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>gamma rhythm</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>RhythmsHistory</name>
+    <message>
+      <source>Get timestamped list of 'alpha', 'beta', 'delta', 'gamma', 'theta' and 't' for timestamp for every device channel (if the device is on and metering started and 'DataGrabMode' is enabled)</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>ScreenInfo</name>
+    <message>
+      <source>Array of screens infos</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>SetBSF</name>
+    <message>
+      <source>Band-stop filter</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>SetDataStorageTime</name>
+    <message>
+      <source>Sets storage time (seconds) for data (including the data for 'DataGrabMode')</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>1-3600 seconds</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>SetFilters</name>
+    <message>
+      <source>Sets filter settings</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>SetHPF</name>
+    <message>
+      <source>High-pass filter</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>SetLPF</name>
+    <message>
+      <source>Low-pass filter</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>SetMontage</name>
+    <message>
+      <source>Array of channels names</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>SetSettings</name>
+    <message>
+      <source>Sets the setting value by key</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Key for the value</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>New value</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>SinceCursor</name>
+    <message>
+      <source>Argument 'since' must be a whole number of 0 or more: the 'next' of the previous answer, or 0 for everything still held (over WebSocket send it as a string, e.g. "since":"0")</source>
+      <translation>Аргумент 'since' должен быть целым числом не меньше 0: 'next' из предыдущего ответа или 0, чтобы получить всё, что ещё хранится (по WebSocket передавайте его строкой, например "since":"0")</translation>
+    </message>
+    <message>
+      <source>[Optional] Sample index to read from (the 'next' of the previous answer, 0 at first): answers the samples from there that the engine still holds, without grabbing and without grab mode, so several clients can poll the same node. E.g. grabFilteredData?since=0 answers {"data":[[...],...],"next":5000,...}; then grabFilteredData?since=5000. Over WebSocket pass it as a string: {"command":"grabFilteredData","since":"5000"}</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>With 'since': the index to pass as 'since' next time</source>
+      <translation>С 'since': номер, который нужно передать как 'since' в следующий раз</translation>
+    </message>
+    <message>
+      <source>With 'since', when samples were lost: the index of the first sample in 'data'</source>
+      <translation>С 'since', если отсчёты были потеряны: номер первого отсчёта в 'data'</translation>
+    </message>
+    <message>
+      <source>With 'since', when samples were lost: how many samples after 'since' had already left the buffer (read more often or store longer)</source>
+      <translation>С 'since', если отсчёты были потеряны: сколько отсчётов после 'since' уже покинули буфер (читайте чаще или храните дольше)</translation>
+    </message>
+  </context>
+  <context>
     <name>SpecialPropertyView</name>
     <message>
       <source>Open</source>
@@ -613,10 +1607,109 @@
     </message>
   </context>
   <context>
+    <name>SpectrumGrabCommand</name>
+    <message>
+      <source>Spectrum discrete step</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Data window size</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Spectrum calculation step (time diff until next calculation)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Data grab mode should be enabled via 'EnableDataGrabCommand'</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Current device frequency</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
     <name>SpectrumView</name>
     <message>
       <source>Spectrum</source>
       <translation>Спектр</translation>
+    </message>
+  </context>
+  <context>
+    <name>StartDevice</name>
+    <message>
+      <source>Starts device by serial number (use 'startDevice?SN=XXXX') or by index from 'listdevices' command (use 'startDevice?index=X')</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Serial number of Talvimark device</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Index of Talvimark device (from 'listDevices' command)</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>[Optional] Number of channels (less channels - higher data frequency)</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>StartMentalStateRecognition</name>
+    <message>
+      <source>Starts mental state recognition training process</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>StartRecord</name>
+    <message>
+      <source>Starts data recording</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Filepath of the main .edf file</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>StartSearch</name>
+    <message>
+      <source>starts device searching procedure</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>StopMentalStateRecognition</name>
+    <message>
+      <source>Stops recognition</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>StopRecord</name>
+    <message>
+      <source>An array of recorded files [{'type': 'edf', 'data': 'BINARY_IN_BASE64'}]</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>File basename</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>StopSearch</name>
+    <message>
+      <source>Stops device searching procedure</source>
+      <translation type="unfinished" />
+    </message>
+  </context>
+  <context>
+    <name>StreamingCategory</name>
+    <message>
+      <source>Over WebSocket a client may subscribe to what an engine produces instead of polling it: filtered or raw samples, rhythms, indices, spectra, signal quality, link statistics, device and record events. Every pushed message names its topic ("push"), the engine node, the running index of its first sample ("index") and its time ("t"), so a client can tell exactly which samples it holds and whether any were lost. Example: &lt;code&gt;{"command": "subscribe", "topic": "filtered", "node": 0}&lt;/code&gt;. Over HTTP the grab commands accept &lt;code&gt;since&lt;/code&gt; (the &lt;code&gt;next&lt;/code&gt; of the previous answer, 0 at first), so several clients can poll one engine without taking each other's samples.</source>
+      <translation type="unfinished" />
     </message>
   </context>
   <context>
@@ -655,6 +1748,78 @@
     </message>
   </context>
   <context>
+    <name>TalvimarkMainWindow</name>
+    <message>
+      <source>Open</source>
+      <translation>Открыть</translation>
+    </message>
+    <message>
+      <source>Quit</source>
+      <translation>Выход</translation>
+    </message>
+    <message>
+      <source>Внимание!</source>
+      <translation>Внимание!</translation>
+    </message>
+    <message>
+      <source>Вы хотите выйти из приложения?</source>
+      <translation>Вы хотите выйти из приложения?</translation>
+    </message>
+    <message>
+      <source>Yes</source>
+      <translation>Да</translation>
+    </message>
+    <message>
+      <source>No</source>
+      <translation>Нет</translation>
+    </message>
+    <message>
+      <source>Close</source>
+      <translation>Закрыть</translation>
+    </message>
+    <message>
+      <source>Are you sure you want to close TalvimarkPro?</source>
+      <translation>Вы уверены, что хотите закрыть TalvimarkPro?</translation>
+    </message>
+    <message>
+      <source>TalvimarkPro data</source>
+      <translation>Данные TalvimarkPro</translation>
+    </message>
+    <message>
+      <source>Language</source>
+      <translation>Язык</translation>
+    </message>
+    <message>
+      <source>To translate the app to the other language a restart is required. 
+Restart now?</source>
+      <translation>Чтобы перевести приложение на другой язык, требуется перезапуск. 
+Перезапустить сейчас?</translation>
+    </message>
+    <message>
+      <source>Cancel</source>
+      <translation>Отмена</translation>
+    </message>
+    <message>
+      <source>Not now</source>
+      <translation>Не сейчас</translation>
+    </message>
+  </context>
+  <context>
+    <name>TalvimarkModel</name>
+    <message>
+      <source>Do not show this message again</source>
+      <translation>Больше не показывать это сообщение</translation>
+    </message>
+    <message>
+      <source>Рекомендованные настройки</source>
+      <translation>Рекомендованные настройки</translation>
+    </message>
+    <message>
+      <source>Применить настройки, рекомендованные для версии</source>
+      <translation>Применить настройки, рекомендованные для версии</translation>
+    </message>
+  </context>
+  <context>
     <name>Unsubscribe</name>
     <message>
       <source>WebSocket only. Stops the pushes of one topic of one node to this connection, or all of its pushes when no topic is given, e.g. {"command":"unsubscribe","topic":"filtered"}. Pushes already on their way may still arrive.</source>
@@ -671,6 +1836,17 @@
     <message>
       <source>number of subscriptions stopped</source>
       <translation>число остановленных подписок</translation>
+    </message>
+  </context>
+  <context>
+    <name>Version</name>
+    <message>
+      <source>Returns version of TalvimarkPro software</source>
+      <translation type="unfinished" />
+    </message>
+    <message>
+      <source>Application version</source>
+      <translation type="unfinished" />
     </message>
   </context>
   <context>

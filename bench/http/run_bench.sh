@@ -65,3 +65,25 @@ theirs="$(rate "$nginx_url")"
 echo "talvimark http stack: $ours requests/s"
 echo "nginx static file:    $theirs requests/s"
 python3 -c "print('ratio ours/nginx: %.2f' % ($ours / $theirs))"
+
+# A data command of the real application: FilteredData of the demo generator (the engine keeps
+# streaming while wrk runs), against nginx serving a static file of the same size.
+cmake --build "$build" --target talvimarkpro -j2 >/dev/null
+app_home="$work/home"; mkdir -p "$app_home/run"; chmod 700 "$app_home/run"
+app_http="$(free_port)"; app_ws="$(free_port)"
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$app_home" XDG_RUNTIME_DIR="$app_home/run" \
+  XDG_DATA_HOME="$app_home/data" XDG_CONFIG_HOME="$app_home/config" \
+  "$build/bin/talvimarkpro" --headless --demo --http-port "$app_http" --ws-port "$app_ws" > "$work/app.out" 2>&1 &
+app_pid=$!
+trap 'kill $app_pid 2>/dev/null || true; wait $app_pid 2>/dev/null || true; cleanup' EXIT
+data_url="http://localhost:$app_http/filteredData"
+for _ in $(seq 100); do curl -s "$data_url" 2>/dev/null | grep -q '"result":true' && break; sleep 0.2; done
+sleep 11 # a full storage time of samples, as a client polling a running device gets
+data_answer="$(curl -s "$data_url")"
+printf '%s' "$data_answer" > "$work/www/data.json"
+echo "FilteredData body: ${#data_answer} bytes (demo generator, 10 s storage)"
+ours_data="$(rate "$data_url")"
+theirs_data="$(rate "http://localhost:$nginx_port/data.json")"
+echo "talvimark FilteredData: $ours_data requests/s"
+echo "nginx static file:      $theirs_data requests/s"
+python3 -c "print('ratio ours/nginx (data): %.2f' % ($ours_data / $theirs_data))"

@@ -24,86 +24,86 @@
     <name>AddEDFAnnotation</name>
     <message>
       <source>Adding annotation to EDF</source>
-      <translation type="unfinished" />
+      <translation>Добавление аннотации в EDF</translation>
     </message>
     <message>
       <source>Text for annotation</source>
-      <translation type="unfinished" />
+      <translation>Текст аннотации</translation>
     </message>
     <message>
       <source>Position in msecs</source>
-      <translation type="unfinished" />
+      <translation>Положение в мс</translation>
     </message>
     <message>
       <source>Duration in msecs</source>
-      <translation type="unfinished" />
+      <translation>Длительность в мс</translation>
     </message>
   </context>
   <context>
     <name>AddLogItem</name>
     <message>
       <source>Log the text</source>
-      <translation type="unfinished" />
+      <translation>Записать текст в журнал</translation>
     </message>
     <message>
       <source>Message to log</source>
-      <translation type="unfinished" />
+      <translation>Сообщение для журнала</translation>
     </message>
     <message>
       <source>[Optional] Type of message</source>
-      <translation type="unfinished" />
+      <translation>[Необязательно] Тип сообщения</translation>
     </message>
   </context>
   <context>
     <name>BCI</name>
     <message>
       <source>Get all available control values, by default the 'meditation' and 'concentration' values</source>
-      <translation type="unfinished" />
+      <translation>Получить все доступные управляющие значения, по умолчанию значения 'meditation' и 'concentration'</translation>
     </message>
     <message>
       <source>Percent of 'meditation'</source>
-      <translation type="unfinished" />
+      <translation>Процент 'meditation'</translation>
     </message>
     <message>
       <source>Percent of 'concentration'</source>
-      <translation type="unfinished" />
+      <translation>Процент 'concentration'</translation>
     </message>
   </context>
   <context>
     <name>BCICategory</name>
     <message>
       <source>Percentage of how much the user is relaxed, meditated (high alpha)</source>
-      <translation type="unfinished" />
+      <translation>Насколько пользователь расслаблен, погружён в медитацию (высокий альфа-ритм), в процентах</translation>
     </message>
     <message>
       <source>Percentage of how much the user is focused</source>
-      <translation type="unfinished" />
+      <translation>Насколько пользователь сосредоточен, в процентах</translation>
     </message>
     <message>
       <source>Discrete brain state recognition (states are recorded for every user and every session separately)</source>
-      <translation type="unfinished" />
+      <translation>Распознавание дискретных состояний мозга (состояния записываются отдельно для каждого пользователя и каждого сеанса)</translation>
     </message>
     <message>
       <source>Standard BCI modes in TalvimarkPro are:</source>
-      <translation type="unfinished" />
+      <translation>Стандартные режимы ИМК в TalvimarkPro:</translation>
     </message>
   </context>
   <context>
     <name>BCIs</name>
     <message>
       <source>Get all available control values, by default the 'meditation' and 'concentration' values for all nodes</source>
-      <translation type="unfinished" />
+      <translation>Получить все доступные управляющие значения, по умолчанию значения 'meditation' и 'concentration', для всех узлов</translation>
     </message>
     <message>
       <source>Array of BCI results for all nodes</source>
-      <translation type="unfinished" />
+      <translation>Массив результатов ИМК для всех узлов</translation>
     </message>
   </context>
   <context>
     <name>BaseMentalStateRecord</name>
     <message>
       <source>Index of state</source>
-      <translation type="unfinished" />
+      <translation>Номер состояния</translation>
     </message>
   </context>
   <context>
@@ -117,7 +117,7 @@
     <name>BaseSetFilterCommand</name>
     <message>
       <source>Floating point value of filter (0..100 Hz)</source>
-      <translation type="unfinished" />
+      <translation>Значение фильтра в виде числа с плавающей точкой (0..100 Гц)</translation>
     </message>
   </context>
   <context>
@@ -131,25 +131,25 @@
     <name>Close</name>
     <message>
       <source>Closes the applcation</source>
-      <translation type="unfinished" />
+      <translation>Закрывает приложение</translation>
     </message>
   </context>
   <context>
     <name>Concentration</name>
     <message>
       <source>Get current 'concentration' percentage  ('-1' if the device is unavailable)</source>
-      <translation type="unfinished" />
+      <translation>Получить текущий процент 'concentration' ('-1', если устройство недоступно)</translation>
     </message>
     <message>
       <source>Percent of 'concentration'</source>
-      <translation type="unfinished" />
+      <translation>Процент 'concentration'</translation>
     </message>
   </context>
   <context>
     <name>ConcentrationHistory</name>
     <message>
       <source>Get timestamped list of 'concentration' percentages  (if the device is on and metering started and 'DataGrabMode' is enabled)</source>
-      <translation type="unfinished" />
+      <translation>Получить список процентов 'concentration' с отметками времени (если устройство включено, измерение запущено и включён 'DataGrabMode')</translation>
     </message>
   </context>
   <context>
@@ -179,77 +179,77 @@
     <name>ControlOptions</name>
     <message>
       <source>Provides information about all proportional and discrete controls available. These values can be fetched by the 'bci' command</source>
-      <translation type="unfinished" />
+      <translation>Сообщает обо всех доступных пропорциональных и дискретных управляющих значениях. Эти значения можно получить командой 'bci'</translation>
     </message>
     <message>
       <source>An array of {"name":"CONTROLNAME", "type":"proportional"/"discrete"}</source>
-      <translation type="unfinished" />
+      <translation>Массив вида {"name":"CONTROLNAME", "type":"proportional"/"discrete"}</translation>
     </message>
   </context>
   <context>
     <name>CurrentDeviceInfo</name>
     <message>
       <source>Information about current device, e.g. current sampling rate (frequency), channel names and signal quality</source>
-      <translation type="unfinished" />
+      <translation>Сведения о текущем устройстве, например текущая частота дискретизации, названия каналов и качество сигнала</translation>
     </message>
     <message>
       <source>is the application currently searching for devices</source>
-      <translation type="unfinished" />
+      <translation>идёт ли сейчас поиск устройств</translation>
     </message>
     <message>
       <source>number of channels</source>
-      <translation type="unfinished" />
+      <translation>число каналов</translation>
     </message>
     <message>
       <source>current device frequency</source>
-      <translation type="unfinished" />
+      <translation>текущая частота устройства</translation>
     </message>
     <message>
       <source>list of channels names</source>
-      <translation type="unfinished" />
+      <translation>список названий каналов</translation>
     </message>
     <message>
       <source>per channel quality array in percents, where &lt;20 - bad signal, &lt;90 - average quality, &gt;90 - good (acceptable) signal</source>
-      <translation type="unfinished" />
+      <translation>массив качества сигнала по каналам в процентах: &lt;20 — плохой сигнал, &lt;90 — среднее качество, &gt;90 — хороший (приемлемый) сигнал</translation>
     </message>
     <message>
       <source>low-pass filter (LPF) value (Hz)</source>
-      <translation type="unfinished" />
+      <translation>значение фильтра нижних частот (ФНЧ) (Гц)</translation>
     </message>
     <message>
       <source>high-pass filter (HPF) value (Hz)</source>
-      <translation type="unfinished" />
+      <translation>значение фильтра верхних частот (ФВЧ) (Гц)</translation>
     </message>
     <message>
       <source>band-stop filter (BSF) value</source>
-      <translation type="unfinished" />
+      <translation>значение режекторного фильтра (РФ)</translation>
     </message>
     <message>
       <source>secondary BSF value (Hz)</source>
-      <translation type="unfinished" />
+      <translation>значение второго РФ (Гц)</translation>
     </message>
     <message>
       <source>shows if recording is in progress</source>
-      <translation type="unfinished" />
+      <translation>идёт ли запись</translation>
     </message>
     <message>
       <source>duration of the current record</source>
-      <translation type="unfinished" />
+      <translation>длительность текущей записи</translation>
     </message>
     <message>
       <source>device information</source>
-      <translation type="unfinished" />
+      <translation>сведения об устройстве</translation>
     </message>
   </context>
   <context>
     <name>CurrentDevicesInfo</name>
     <message>
       <source>Information about all current devices, e.g. current sampling rate (frequency), channel names and signal quality</source>
-      <translation type="unfinished" />
+      <translation>Сведения обо всех текущих устройствах, например текущая частота дискретизации, названия каналов и качество сигнала</translation>
     </message>
     <message>
       <source>is the application currently searching for devices</source>
-      <translation type="unfinished" />
+      <translation>идёт ли сейчас поиск устройств</translation>
     </message>
   </context>
   <context>
@@ -263,73 +263,73 @@
     <name>DataCategory</name>
     <message>
       <source>Data samples are stored for 'StorageTime' seconds, 10 seconds by default.'Grab...' commands get data and clear the queue, so the next time it is called - it returns only newly added samples.Some commands (e.g. %1 and %2) require enabled 'Data Grab Mode' in which the software stores data for several seconds. By default this feature is off for memory/processor optimisations.</source>
-      <translation type="unfinished" />
+      <translation>Отсчёты данных хранятся 'StorageTime' секунд, по умолчанию 10 секунд. Команды 'Grab...' забирают данные и очищают очередь, поэтому при следующем вызове возвращаются только новые отсчёты. Некоторым командам (например, %1 и %2) нужен включённый режим 'Data Grab Mode', в котором программа хранит данные несколько секунд. По умолчанию он выключен для экономии памяти и процессора.</translation>
     </message>
     <message>
       <source>All data comes channel-wise. To get channel names use the %1 command.</source>
-      <translation type="unfinished" />
+      <translation>Все данные передаются по каналам. Названия каналов можно получить командой %1.</translation>
     </message>
     <message>
       <source>Original data from the device is processing by several filters:</source>
-      <translation type="unfinished" />
+      <translation>Исходные данные устройства проходят через несколько фильтров:</translation>
     </message>
     <message>
       <source>Low-pass filter (LPF) - minifies occurence of signals &lt;strong&gt;below&lt;/strong&gt; it's value in Hz. Default is 40 Hz.</source>
-      <translation type="unfinished" />
+      <translation>Фильтр нижних частот (ФНЧ) ослабляет сигналы &lt;strong&gt;выше&lt;/strong&gt; своей частоты в Гц. По умолчанию 40 Гц.</translation>
     </message>
     <message>
       <source>Hi-pass filter (HPF) - minifies occurence of signals &lt;strong&gt;over&lt;/strong&gt; it's value in Hz. Default is 2 Hz.</source>
-      <translation type="unfinished" />
+      <translation>Фильтр верхних частот (ФВЧ) ослабляет сигналы &lt;strong&gt;ниже&lt;/strong&gt; своей частоты в Гц. По умолчанию 2 Гц.</translation>
     </message>
     <message>
       <source>Band stop filter (BSF) - &lt;strong&gt;strictly&lt;/strong&gt; minifies signals &lt;strong&gt;equal&lt;/strong&gt; to it's value in Hz. Default is 50 Hz.</source>
-      <translation type="unfinished" />
+      <translation>Режекторный фильтр (РФ) &lt;strong&gt;избирательно&lt;/strong&gt; подавляет сигналы с частотой, &lt;strong&gt;равной&lt;/strong&gt; его значению в Гц. По умолчанию 50 Гц.</translation>
     </message>
     <message>
       <source>If a filter value is "0" - it is turned off.</source>
-      <translation type="unfinished" />
+      <translation>Если значение фильтра равно "0", фильтр выключен.</translation>
     </message>
     <message>
       <source>Spectrum is calculated via FFT of the filtered data. The dimension is in uV</source>
-      <translation type="unfinished" />
+      <translation>Спектр вычисляется с помощью БПФ отфильтрованных данных. Единица измерения — мкВ</translation>
     </message>
     <message>
       <source>By default the software calculated standard rhythms (alpha, beta, delta, gamma, theta) and outputs their respective percentage (of overall spectrum) values.</source>
-      <translation type="unfinished" />
+      <translation>По умолчанию программа вычисляет стандартные ритмы (альфа, бета, дельта, гамма, тета) и выдаёт их доли в процентах от всего спектра.</translation>
     </message>
     <message>
       <source>The software starts recording filtered data to EDF and other data (rhythms, meditation/concentration) to TMD file (stands for "TalvimarkData", really just a "CSV")</source>
-      <translation type="unfinished" />
+      <translation>Программа начинает записывать отфильтрованные данные в EDF, а остальные данные (ритмы, медитацию/концентрацию) — в файл TMD (сокращение от "TalvimarkData", на деле обычный "CSV")</translation>
     </message>
   </context>
   <context>
     <name>DeviceCategory</name>
     <message>
       <source>Data frequency depends on the number of selected channels. For devices with higher amount of supported channels it is possible to select less channels for greater data frequency.</source>
-      <translation type="unfinished" />
+      <translation>Частота данных зависит от числа выбранных каналов. Для устройств с большим числом каналов можно выбрать меньше каналов, чтобы получить более высокую частоту данных.</translation>
     </message>
     <message>
       <source>Channels</source>
-      <translation type="unfinished" />
+      <translation>Каналы</translation>
     </message>
     <message>
       <source>Frequency</source>
-      <translation type="unfinished" />
+      <translation>Частота</translation>
     </message>
     <message>
       <source>Names</source>
-      <translation type="unfinished" />
+      <translation>Названия</translation>
     </message>
   </context>
   <context>
     <name>DeviceCount</name>
     <message>
       <source>Returns the amount of found devices during search</source>
-      <translation type="unfinished" />
+      <translation>Возвращает число устройств, найденных при поиске</translation>
     </message>
     <message>
       <source>number of devices</source>
-      <translation type="unfinished" />
+      <translation>число устройств</translation>
     </message>
   </context>
   <context>
@@ -383,14 +383,14 @@
     <name>DisableDataGrabMode</name>
     <message>
       <source>Disables grab mode</source>
-      <translation type="unfinished" />
+      <translation>Выключает режим накопления данных</translation>
     </message>
   </context>
   <context>
     <name>EnableDataGrabMode</name>
     <message>
       <source>Enables grab mode</source>
-      <translation type="unfinished" />
+      <translation>Включает режим накопления данных</translation>
     </message>
   </context>
   <context>
@@ -436,14 +436,14 @@
     <name>EraseMentalState</name>
     <message>
       <source>Stops recognition</source>
-      <translation type="unfinished" />
+      <translation>Останавливает распознавание</translation>
     </message>
   </context>
   <context>
     <name>FilteredData</name>
     <message>
       <source>Get channel-wise filtered samples (not more than 'StorageTime' ago) (if the device is on)</source>
-      <translation type="unfinished" />
+      <translation>Получить отфильтрованные отсчёты по каналам (не старше 'StorageTime') (если устройство включено)</translation>
     </message>
   </context>
   <context>
@@ -843,156 +843,156 @@
     <name>GetAllSettings</name>
     <message>
       <source>Get all the settings</source>
-      <translation type="unfinished" />
+      <translation>Получить все настройки</translation>
     </message>
     <message>
       <source>Application settings</source>
-      <translation type="unfinished" />
+      <translation>Настройки приложения</translation>
     </message>
     <message>
       <source>Virtual device settings</source>
-      <translation type="unfinished" />
+      <translation>Настройки виртуального устройства</translation>
     </message>
   </context>
   <context>
     <name>GetDataStorageTime</name>
     <message>
       <source>Current storage time (seconds) for data (including the data for 'DataGrabMode')</source>
-      <translation type="unfinished" />
+      <translation>Текущее время хранения данных в секундах (включая данные для 'DataGrabMode')</translation>
     </message>
     <message>
       <source>Amount of storage time in seconds</source>
-      <translation type="unfinished" />
+      <translation>Время хранения в секундах</translation>
     </message>
   </context>
   <context>
     <name>GetDeviceInfo</name>
     <message>
       <source>Get device information about a single device</source>
-      <translation type="unfinished" />
+      <translation>Получить сведения об одном устройстве</translation>
     </message>
     <message>
       <source>Serial number of Talvimark device</source>
-      <translation type="unfinished" />
+      <translation>Серийный номер устройства Talvimark</translation>
     </message>
     <message>
       <source>Index of Talvimark device (from 'listDevices' command)</source>
-      <translation type="unfinished" />
+      <translation>Номер устройства Talvimark (из команды 'listDevices')</translation>
     </message>
     <message>
       <source>device information</source>
-      <translation type="unfinished" />
+      <translation>сведения об устройстве</translation>
     </message>
   </context>
   <context>
     <name>GetFavoriteDeviceName</name>
     <message>
       <source>Returns favorite device name</source>
-      <translation type="unfinished" />
+      <translation>Возвращает имя избранного устройства</translation>
     </message>
     <message>
       <source>favorite device name</source>
-      <translation type="unfinished" />
+      <translation>имя избранного устройства</translation>
     </message>
   </context>
   <context>
     <name>GetFilters</name>
     <message>
       <source>Returns filters values</source>
-      <translation type="unfinished" />
+      <translation>Возвращает значения фильтров</translation>
     </message>
     <message>
       <source>filter's LPF</source>
-      <translation type="unfinished" />
+      <translation>значение ФНЧ</translation>
     </message>
     <message>
       <source>filter's HPF</source>
-      <translation type="unfinished" />
+      <translation>значение ФВЧ</translation>
     </message>
     <message>
       <source>filter's BSF</source>
-      <translation type="unfinished" />
+      <translation>значение РФ</translation>
     </message>
     <message>
       <source>filter's BSF2</source>
-      <translation type="unfinished" />
+      <translation>значение второго РФ</translation>
     </message>
   </context>
   <context>
     <name>GetMentalStateFile</name>
     <message>
       <source>Returns a mental state file as is (HTTP only) or encoded in base64 (for WebSockets or if argument 'base64=true' is provided)</source>
-      <translation type="unfinished" />
+      <translation>Возвращает файл ментального состояния как есть (только HTTP) или в кодировке base64 (для WebSocket или если передан аргумент 'base64=true')</translation>
     </message>
     <message>
       <source>Index of state</source>
-      <translation type="unfinished" />
+      <translation>Номер состояния</translation>
     </message>
     <message>
       <source>[Optional] Returns encoded in base64 format (HTTP and WebSockets), otherwise as a file (HTTP only)</source>
-      <translation type="unfinished" />
+      <translation>[Необязательно] Возвращает в кодировке base64 (HTTP и WebSocket), иначе в виде файла (только HTTP)</translation>
     </message>
   </context>
   <context>
     <name>GetSettings</name>
     <message>
       <source>Returns settings for a key</source>
-      <translation type="unfinished" />
+      <translation>Возвращает значение настройки по ключу</translation>
     </message>
     <message>
       <source>Key for the value</source>
-      <translation type="unfinished" />
+      <translation>Ключ значения</translation>
     </message>
     <message>
       <source>Requested value</source>
-      <translation type="unfinished" />
+      <translation>Запрошенное значение</translation>
     </message>
   </context>
   <context>
     <name>GetSpectrum</name>
     <message>
       <source>Array of { t: timestamp, d: data } of channel-wise spectrum in uV</source>
-      <translation type="unfinished" />
+      <translation>Массив { t: отметка времени, d: данные } спектров по каналам в мкВ</translation>
     </message>
     <message>
       <source>Returns spectrum history not older than 'StorageTime' seconds.</source>
-      <translation type="unfinished" />
+      <translation>Возвращает историю спектров не старше 'StorageTime' секунд.</translation>
     </message>
   </context>
   <context>
     <name>GetUserRecords</name>
     <message>
       <source>Returns user's records</source>
-      <translation type="unfinished" />
+      <translation>Возвращает записи пользователя</translation>
     </message>
     <message>
       <source>Array of records files</source>
-      <translation type="unfinished" />
+      <translation>Массив файлов записей</translation>
     </message>
   </context>
   <context>
     <name>GrabFilteredData</name>
     <message>
       <source>Grab (clear queue) channel-wise filtered samples (not more than 'StorageTime' ago) (if the device is on and 'DataGrabMode' is enabled)</source>
-      <translation type="unfinished" />
+      <translation>Забрать (с очисткой очереди) отфильтрованные отсчёты по каналам (не старше 'StorageTime') (если устройство включено и включён 'DataGrabMode')</translation>
     </message>
   </context>
   <context>
     <name>GrabRawData</name>
     <message>
       <source>Grab (clear queue) channel-wise unfiltered device samples (not more than 'StorageTime' ago) (if the device is on)</source>
-      <translation type="unfinished" />
+      <translation>Забрать (с очисткой очереди) нефильтрованные отсчёты устройства по каналам (не старше 'StorageTime') (если устройство включено)</translation>
     </message>
   </context>
   <context>
     <name>GrabSpectrum</name>
     <message>
       <source>Array of { t: timestamp, d: data } of channel-wise spectrum in uV</source>
-      <translation type="unfinished" />
+      <translation>Массив { t: отметка времени, d: данные } спектров по каналам в мкВ</translation>
     </message>
     <message>
       <source>Returns spectrum history and clears the buffer. The buffer contains data not older than 'StorageTime' seconds.</source>
-      <translation type="unfinished" />
+      <translation>Возвращает историю спектров и очищает буфер. Буфер содержит данные не старше 'StorageTime' секунд.</translation>
     </message>
   </context>
   <context>
@@ -1006,38 +1006,38 @@
     <name>IntroCategory</name>
     <message>
       <source>TalvimarkPro works as a server for HTTP requests and WebSocket connections. This page describes every command and lets you try it on the running application: press the "Run" button beside a command to send a live request.</source>
-      <translation type="unfinished" />
+      <translation>TalvimarkPro работает как сервер для HTTP-запросов и соединений WebSocket. На этой странице описана каждая команда, и её можно опробовать на работающем приложении: нажмите кнопку "Run" рядом с командой, чтобы отправить настоящий запрос.</translation>
     </message>
     <message>
       <source>The HTTP interaction parts are marked with blue outlines. The HTTP server is reached at http://localhost:$port/ followed by the command (e.g. http://localhost:$port/meditation).</source>
-      <translation type="unfinished" />
+      <translation>Части, относящиеся к HTTP, обведены синей рамкой. HTTP-сервер доступен по адресу http://localhost:$port/, за которым следует команда (например, http://localhost:$port/meditation).</translation>
     </message>
     <message>
       <source>The WebSocket interaction parts are marked with green outlines. The WebSocket server listens on port 1336 (ws://localhost:1336).</source>
-      <translation type="unfinished" />
+      <translation>Части, относящиеся к WebSocket, обведены зелёной рамкой. Сервер WebSocket слушает порт 1336 (ws://localhost:1336).</translation>
     </message>
     <message>
       <source>The WebSocket server works in two modes: JSON (e.g. {"command":"meditation"}) and simple text (e.g. meditation), the text corresponding to the HTTP commands (e.g. rawData?node=1).</source>
-      <translation type="unfinished" />
+      <translation>Сервер WebSocket работает в двух режимах: JSON (например, {"command":"meditation"}) и простой текст (например, meditation), причём текст соответствует командам HTTP (например, rawData?node=1).</translation>
     </message>
     <message>
       <source>All commands are case insensitive (e.g. "RAWDATA", "rawData", "RawData").</source>
-      <translation type="unfinished" />
+      <translation>Регистр букв в командах не важен (например, "RAWDATA", "rawData", "RawData").</translation>
     </message>
     <message>
       <source>Every answer has the fields "result" and "time": "result" is true when the command succeeded, "time" is the local time of the answer. For example:</source>
-      <translation type="unfinished" />
+      <translation>В каждом ответе есть поля "result" и "time": "result" равно true, если команда выполнена успешно, "time" — местное время ответа. Например:</translation>
     </message>
   </context>
   <context>
     <name>LastSpectrum</name>
     <message>
       <source>Channel-wise data of spectrum in uV</source>
-      <translation type="unfinished" />
+      <translation>Данные спектра по каналам в мкВ</translation>
     </message>
     <message>
       <source>Returns last calculated spectrum in uV</source>
-      <translation type="unfinished" />
+      <translation>Возвращает последний вычисленный спектр в мкВ</translation>
     </message>
   </context>
   <context>
@@ -1055,40 +1055,40 @@
     <name>ListDevices</name>
     <message>
       <source>Get a list of available devices.</source>
-      <translation type="unfinished" />
+      <translation>Получить список доступных устройств.</translation>
     </message>
     <message>
       <source>list of available devices</source>
-      <translation type="unfinished" />
+      <translation>список доступных устройств</translation>
     </message>
   </context>
   <context>
     <name>MakeFavorite</name>
     <message>
       <source>Makes selected device favorite</source>
-      <translation type="unfinished" />
+      <translation>Делает выбранное устройство избранным</translation>
     </message>
     <message>
       <source>name of the device you want to make favorite</source>
-      <translation type="unfinished" />
+      <translation>имя устройства, которое нужно сделать избранным</translation>
     </message>
   </context>
   <context>
     <name>Meditation</name>
     <message>
       <source>Get current 'meditation' percentage ('-1' if the device is unavailable)</source>
-      <translation type="unfinished" />
+      <translation>Получить текущий процент 'meditation' ('-1', если устройство недоступно)</translation>
     </message>
     <message>
       <source>Percent of 'meditation'</source>
-      <translation type="unfinished" />
+      <translation>Процент 'meditation'</translation>
     </message>
   </context>
   <context>
     <name>MeditationHistory</name>
     <message>
       <source>Get timestamped list of 'meditation' percentages  (if the device is on and metering started and 'DataGrabMode' is enabled)</source>
-      <translation type="unfinished" />
+      <translation>Получить список процентов 'meditation' с отметками времени (если устройство включено, измерение запущено и включён 'DataGrabMode')</translation>
     </message>
   </context>
   <context>
@@ -1234,47 +1234,47 @@
     <name>MentalStateStatus</name>
     <message>
       <source>Mental state recognition status</source>
-      <translation type="unfinished" />
+      <translation>Состояние распознавания ментальных состояний</translation>
     </message>
     <message>
       <source>Current recongition mode state</source>
-      <translation type="unfinished" />
+      <translation>Текущее состояние режима распознавания</translation>
     </message>
     <message>
       <source>Is recognition on</source>
-      <translation type="unfinished" />
+      <translation>Включено ли распознавание</translation>
     </message>
     <message>
       <source>Is recorded data sufficient to begin training</source>
-      <translation type="unfinished" />
+      <translation>Достаточно ли записанных данных, чтобы начать обучение</translation>
     </message>
     <message>
       <source>Amount of available states to be used</source>
-      <translation type="unfinished" />
+      <translation>Число состояний, доступных для использования</translation>
     </message>
     <message>
       <source>Current available mental state records</source>
-      <translation type="unfinished" />
+      <translation>Записи ментальных состояний, доступные сейчас</translation>
     </message>
     <message>
       <source>Last recognized state</source>
-      <translation type="unfinished" />
+      <translation>Последнее распознанное состояние</translation>
     </message>
     <message>
       <source>[Optional] A list of pretraining and training errors</source>
-      <translation type="unfinished" />
+      <translation>[Необязательно] Список ошибок предварительного обучения и обучения</translation>
     </message>
     <message>
       <source>[Optional] The stage of a running training</source>
-      <translation type="unfinished" />
+      <translation>[Необязательно] Этап идущего обучения</translation>
     </message>
     <message>
       <source>[Optional] The progress of a running training, 0-100</source>
-      <translation type="unfinished" />
+      <translation>[Необязательно] Ход идущего обучения, 0-100</translation>
     </message>
     <message>
       <source>[Optional] The per-state rates of the last validation</source>
-      <translation type="unfinished" />
+      <translation>[Необязательно] Доли распознавания по состояниям при последней проверке</translation>
     </message>
   </context>
   <context>
@@ -1412,7 +1412,7 @@ No games site is set. Turn on the advanced settings and enter the site's address
     <name>RawData</name>
     <message>
       <source>Get channel-wise unfiltered device samples (not more than 'StorageTime' ago) (if the device is on and 'DataGrabMode' is enabled)</source>
-      <translation type="unfinished" />
+      <translation>Получить нефильтрованные отсчёты устройства по каналам (не старше 'StorageTime') (если устройство включено и включён 'DataGrabMode')</translation>
     </message>
   </context>
   <context>
@@ -1442,18 +1442,18 @@ No games site is set. Turn on the advanced settings and enter the site's address
     <name>RecordMentalState</name>
     <message>
       <source>Starts recording a mental state file (10 seconds by default). Stops recognition if need be.</source>
-      <translation type="unfinished" />
+      <translation>Начинает запись файла ментального состояния (по умолчанию 10 секунд). При необходимости останавливает распознавание.</translation>
     </message>
   </context>
   <context>
     <name>Records</name>
     <message>
       <source>Returns records</source>
-      <translation type="unfinished" />
+      <translation>Возвращает записи</translation>
     </message>
     <message>
       <source>Array of records files</source>
-      <translation type="unfinished" />
+      <translation>Массив файлов записей</translation>
     </message>
   </context>
   <context>
@@ -1474,106 +1474,106 @@ No games site is set. Turn on the advanced settings and enter the site's address
     <name>Rhythms</name>
     <message>
       <source>Get last 'alpha', 'beta', 'delta', 'gamma', 'theta' and 't' for timestamp for every device channel (if the device is on and metering started)</source>
-      <translation type="unfinished" />
+      <translation>Получить последние 'alpha', 'beta', 'delta', 'gamma', 'theta' и 't' (отметка времени) для каждого канала устройства (если устройство включено и измерение запущено)</translation>
     </message>
     <message>
       <source>timestamp</source>
-      <translation type="unfinished" />
+      <translation>отметка времени</translation>
     </message>
     <message>
       <source>alpha rhythm</source>
-      <translation type="unfinished" />
+      <translation>альфа-ритм</translation>
     </message>
     <message>
       <source>beta rhythm</source>
-      <translation type="unfinished" />
+      <translation>бета-ритм</translation>
     </message>
     <message>
       <source>theta rhythm</source>
-      <translation type="unfinished" />
+      <translation>тета-ритм</translation>
     </message>
     <message>
       <source>delta rhythm</source>
-      <translation type="unfinished" />
+      <translation>дельта-ритм</translation>
     </message>
     <message>
       <source>gamma rhythm</source>
-      <translation type="unfinished" />
+      <translation>гамма-ритм</translation>
     </message>
   </context>
   <context>
     <name>RhythmsHistory</name>
     <message>
       <source>Get timestamped list of 'alpha', 'beta', 'delta', 'gamma', 'theta' and 't' for timestamp for every device channel (if the device is on and metering started and 'DataGrabMode' is enabled)</source>
-      <translation type="unfinished" />
+      <translation>Получить список 'alpha', 'beta', 'delta', 'gamma', 'theta' и 't' (отметка времени) с отметками времени для каждого канала устройства (если устройство включено, измерение запущено и включён 'DataGrabMode')</translation>
     </message>
   </context>
   <context>
     <name>ScreenInfo</name>
     <message>
       <source>Array of screens infos</source>
-      <translation type="unfinished" />
+      <translation>Массив сведений об экранах</translation>
     </message>
   </context>
   <context>
     <name>SetBSF</name>
     <message>
       <source>Band-stop filter</source>
-      <translation type="unfinished" />
+      <translation>Режекторный фильтр</translation>
     </message>
   </context>
   <context>
     <name>SetDataStorageTime</name>
     <message>
       <source>Sets storage time (seconds) for data (including the data for 'DataGrabMode')</source>
-      <translation type="unfinished" />
+      <translation>Задаёт время хранения данных в секундах (включая данные для 'DataGrabMode')</translation>
     </message>
     <message>
       <source>1-3600 seconds</source>
-      <translation type="unfinished" />
+      <translation>1-3600 секунд</translation>
     </message>
   </context>
   <context>
     <name>SetFilters</name>
     <message>
       <source>Sets filter settings</source>
-      <translation type="unfinished" />
+      <translation>Задаёт настройки фильтров</translation>
     </message>
   </context>
   <context>
     <name>SetHPF</name>
     <message>
       <source>High-pass filter</source>
-      <translation type="unfinished" />
+      <translation>Фильтр верхних частот</translation>
     </message>
   </context>
   <context>
     <name>SetLPF</name>
     <message>
       <source>Low-pass filter</source>
-      <translation type="unfinished" />
+      <translation>Фильтр нижних частот</translation>
     </message>
   </context>
   <context>
     <name>SetMontage</name>
     <message>
       <source>Array of channels names</source>
-      <translation type="unfinished" />
+      <translation>Массив названий каналов</translation>
     </message>
   </context>
   <context>
     <name>SetSettings</name>
     <message>
       <source>Sets the setting value by key</source>
-      <translation type="unfinished" />
+      <translation>Задаёт значение настройки по ключу</translation>
     </message>
     <message>
       <source>Key for the value</source>
-      <translation type="unfinished" />
+      <translation>Ключ значения</translation>
     </message>
     <message>
       <source>New value</source>
-      <translation type="unfinished" />
+      <translation>Новое значение</translation>
     </message>
   </context>
   <context>
@@ -1584,7 +1584,7 @@ No games site is set. Turn on the advanced settings and enter the site's address
     </message>
     <message>
       <source>[Optional] Sample index to read from (the 'next' of the previous answer, 0 at first): answers the samples from there that the engine still holds, without grabbing and without grab mode, so several clients can poll the same node. E.g. grabFilteredData?since=0 answers {"data":[[...],...],"next":5000,...}; then grabFilteredData?since=5000. Over WebSocket pass it as a string: {"command":"grabFilteredData","since":"5000"}</source>
-      <translation type="unfinished" />
+      <translation>[Необязательно] Номер отсчёта, с которого читать ('next' из предыдущего ответа, в первый раз 0): возвращает отсчёты начиная с него, которые движок ещё хранит, не забирая их и без режима накопления, так что несколько клиентов могут опрашивать один узел. Например, grabFilteredData?since=0 отвечает {"data":[[...],...],"next":5000,...}; затем grabFilteredData?since=5000. По WebSocket передавайте его строкой: {"command":"grabFilteredData","since":"5000"}</translation>
     </message>
     <message>
       <source>With 'since': the index to pass as 'since' next time</source>
@@ -1610,23 +1610,23 @@ No games site is set. Turn on the advanced settings and enter the site's address
     <name>SpectrumGrabCommand</name>
     <message>
       <source>Spectrum discrete step</source>
-      <translation type="unfinished" />
+      <translation>Шаг спектра по частоте</translation>
     </message>
     <message>
       <source>Data window size</source>
-      <translation type="unfinished" />
+      <translation>Размер окна данных</translation>
     </message>
     <message>
       <source>Spectrum calculation step (time diff until next calculation)</source>
-      <translation type="unfinished" />
+      <translation>Шаг вычисления спектра (время до следующего вычисления)</translation>
     </message>
     <message>
       <source>Data grab mode should be enabled via 'EnableDataGrabCommand'</source>
-      <translation type="unfinished" />
+      <translation>Режим накопления данных нужно включить командой 'EnableDataGrabCommand'</translation>
     </message>
     <message>
       <source>Current device frequency</source>
-      <translation type="unfinished" />
+      <translation>Текущая частота устройства</translation>
     </message>
   </context>
   <context>
@@ -1640,76 +1640,76 @@ No games site is set. Turn on the advanced settings and enter the site's address
     <name>StartDevice</name>
     <message>
       <source>Starts device by serial number (use 'startDevice?SN=XXXX') or by index from 'listdevices' command (use 'startDevice?index=X')</source>
-      <translation type="unfinished" />
+      <translation>Запускает устройство по серийному номеру ('startDevice?SN=XXXX') или по номеру из команды 'listdevices' ('startDevice?index=X')</translation>
     </message>
     <message>
       <source>Serial number of Talvimark device</source>
-      <translation type="unfinished" />
+      <translation>Серийный номер устройства Talvimark</translation>
     </message>
     <message>
       <source>Index of Talvimark device (from 'listDevices' command)</source>
-      <translation type="unfinished" />
+      <translation>Номер устройства Talvimark (из команды 'listDevices')</translation>
     </message>
     <message>
       <source>[Optional] Number of channels (less channels - higher data frequency)</source>
-      <translation type="unfinished" />
+      <translation>[Необязательно] Число каналов (меньше каналов — выше частота данных)</translation>
     </message>
   </context>
   <context>
     <name>StartMentalStateRecognition</name>
     <message>
       <source>Starts mental state recognition training process</source>
-      <translation type="unfinished" />
+      <translation>Запускает обучение распознаванию ментальных состояний</translation>
     </message>
   </context>
   <context>
     <name>StartRecord</name>
     <message>
       <source>Starts data recording</source>
-      <translation type="unfinished" />
+      <translation>Начинает запись данных</translation>
     </message>
     <message>
       <source>Filepath of the main .edf file</source>
-      <translation type="unfinished" />
+      <translation>Путь к основному файлу .edf</translation>
     </message>
   </context>
   <context>
     <name>StartSearch</name>
     <message>
       <source>starts device searching procedure</source>
-      <translation type="unfinished" />
+      <translation>запускает поиск устройств</translation>
     </message>
   </context>
   <context>
     <name>StopMentalStateRecognition</name>
     <message>
       <source>Stops recognition</source>
-      <translation type="unfinished" />
+      <translation>Останавливает распознавание</translation>
     </message>
   </context>
   <context>
     <name>StopRecord</name>
     <message>
       <source>An array of recorded files [{'type': 'edf', 'data': 'BINARY_IN_BASE64'}]</source>
-      <translation type="unfinished" />
+      <translation>Массив записанных файлов [{'type': 'edf', 'data': 'BINARY_IN_BASE64'}]</translation>
     </message>
     <message>
       <source>File basename</source>
-      <translation type="unfinished" />
+      <translation>Имя файла без пути</translation>
     </message>
   </context>
   <context>
     <name>StopSearch</name>
     <message>
       <source>Stops device searching procedure</source>
-      <translation type="unfinished" />
+      <translation>Останавливает поиск устройств</translation>
     </message>
   </context>
   <context>
     <name>StreamingCategory</name>
     <message>
       <source>Over WebSocket a client may subscribe to what an engine produces instead of polling it: filtered or raw samples, rhythms, indices, spectra, signal quality, link statistics, device and record events. Every pushed message names its topic ("push"), the engine node, the running index of its first sample ("index") and its time ("t"), so a client can tell exactly which samples it holds and whether any were lost. Example: &lt;code&gt;{"command": "subscribe", "topic": "filtered", "node": 0}&lt;/code&gt;. Over HTTP the grab commands accept &lt;code&gt;since&lt;/code&gt; (the &lt;code&gt;next&lt;/code&gt; of the previous answer, 0 at first), so several clients can poll one engine without taking each other's samples.</source>
-      <translation type="unfinished" />
+      <translation>Через WebSocket клиент может подписаться на то, что выдаёт движок, вместо того чтобы опрашивать его: отфильтрованные или нефильтрованные отсчёты, ритмы, индексы, спектры, качество сигнала, статистику связи, события устройства и записи. Каждое разосланное сообщение называет свою тему ("push"), узел движка, сквозной номер своего первого отсчёта ("index") и своё время ("t"), так что клиент точно знает, какие отсчёты у него есть и не потерялись ли какие-то. Пример: &lt;code&gt;{"command": "subscribe", "topic": "filtered", "node": 0}&lt;/code&gt;. По HTTP команды grab принимают &lt;code&gt;since&lt;/code&gt; (&lt;code&gt;next&lt;/code&gt; из предыдущего ответа, в первый раз 0), так что несколько клиентов могут опрашивать один движок, не отбирая отсчёты друг у друга.</translation>
     </message>
   </context>
   <context>
@@ -1842,11 +1842,11 @@ Restart now?</source>
     <name>Version</name>
     <message>
       <source>Returns version of TalvimarkPro software</source>
-      <translation type="unfinished" />
+      <translation>Возвращает версию программы TalvimarkPro</translation>
     </message>
     <message>
       <source>Application version</source>
-      <translation type="unfinished" />
+      <translation>Версия приложения</translation>
     </message>
   </context>
   <context>

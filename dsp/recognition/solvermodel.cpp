@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 
 void SolverModel::setStates(const QVector<int>& states)
 {
@@ -80,9 +81,10 @@ bool SolverModel::solve(StateClassifier::Mode mode, int channels, int neighbours
                 foldLabels.append(e.stateIndex);
             }
         }
-        qDebug() << "Training fold" << f + 1 << "of" << folds << "on" << rows.size() << "vectors";
-        m_foldModels[size_t(f)].train(mode, channels, all(rows, Eigen::all), foldLabels, classCount,
-                                      neighbours);
+        const int k = foldNeighbours(neighbours, foldLabels, classCount, int(m_vectors.size()));
+        qDebug() << "Training fold" << f + 1 << "of" << folds << "on" << rows.size() << "vectors," << k
+                 << "neighbours";
+        m_foldModels[size_t(f)].train(mode, channels, all(rows, Eigen::all), foldLabels, classCount, k);
     }
     if (cancel && cancel->load())
         return false;
@@ -90,6 +92,19 @@ bool SolverModel::solve(StateClassifier::Mode mode, int channels, int neighbours
     model->train(mode, channels, all, labels, classCount, neighbours);
     m_model = std::move(model);
     return true;
+}
+
+int SolverModel::foldNeighbours(int neighbours, const QVector<int>& foldLabels, int classCount,
+                                int allVectors)
+{
+    std::vector<int> perState(size_t(std::max(classCount, 0)), 0);
+    for (int label : foldLabels)
+        if (label >= 0 && label < classCount)
+            ++perState[size_t(label)];
+    const int smallest = perState.empty() ? 1 : *std::min_element(perState.begin(), perState.end());
+    const int scaled =
+        allVectors > 0 ? int(std::lround(double(neighbours) * foldLabels.size() / allVectors)) : neighbours;
+    return std::max(1, std::min(scaled, smallest));
 }
 
 int SolverModel::classifyHeldOut(const QVector<float>& features, int state, qint64 start) const

@@ -16,6 +16,11 @@
 // fold f is trained without the vectors of run f and without every window that shares samples
 // with them. Windows overlap (2 s long, 0.5 s apart), so judging a vector by a model that has
 // seen it or its neighbours would pass states that cannot be told apart.
+//
+// A fold model keeps only part of the vectors (with 10 s per state, as few as 5 per state), so
+// it votes with foldNeighbours() neighbours instead of the full count: with the full count every
+// training vector of the fold voted, the states tied and the tie always went to the first state,
+// which refused any pair of 10 s recordings however different they were.
 class SolverModel
 {
 public:
@@ -37,6 +42,12 @@ public:
     // (matched to a training vector of the same state and start), or -1.
     int classifyHeldOut(const QVector<float>& features, int state, qint64 start) const;
     std::shared_ptr<const StateClassifier> model() const { return m_model; }
+
+    // The neighbour count of a fold model: the same share of its training vectors as neighbours
+    // is of all vectors (rounded), at most the vectors of its smallest state so that every state
+    // can win a vote outright, and at least 1. foldLabels are the state indices of the fold's
+    // training vectors.
+    static int foldNeighbours(int neighbours, const QVector<int>& foldLabels, int classCount, int allVectors);
 
 private:
     struct Entry

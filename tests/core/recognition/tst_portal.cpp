@@ -243,6 +243,55 @@ private slots:
         QVERIFY(!portal.status().trainingErrors.isEmpty());
     }
 
+    // Regression: two states recorded for exactly 10 s (what Record makes) were refused however
+    // different they were (rates 1 and 0.625), while the same signals at 11 s were accepted.
+    void recordedLengthTrains_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<bool>("separable");
+        for (int seconds : {10, 11, 12, 30})
+            for (int rate : {125, 250})
+                for (bool separable : {true, false})
+                    QTest::newRow(qPrintable(QString("%1 s, %2 Hz, %3")
+                                                 .arg(seconds)
+                                                 .arg(rate)
+                                                 .arg(separable ? "separable" : "overlapping")))
+                        << seconds << rate << (rate == 125 ? 8 : 21) << separable;
+    }
+    void recordedLengthTrains()
+    {
+        QFETCH(int, seconds);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(bool, separable);
+        const QString folder = freshFolder();
+        // Separable: alpha-dominant vs beta-dominant. Overlapping: the same generator (white
+        // noise) with fresh noise in each file.
+        writeEdf(QDir(folder).filePath("1.edf"), signal(seconds, 10, separable ? 20 : 0, channels, rate),
+                 rate);
+        writeEdf(QDir(folder).filePath("2.edf"), signal(seconds, 22, separable ? 20 : 0, channels, rate),
+                 rate);
+        Portal portal;
+        portal.setFolder(folder);
+        portal.setMaxStates(2);
+        portal.setDeviceFormat(channels, rate);
+        const QList<QVariant> outcome = train(portal);
+        QVERIFY(!outcome.isEmpty());
+        const QVariantMap rates = outcome.at(1).toMap();
+        const double low = std::min(rates.value("rate_0").toDouble(), rates.value("rate_1").toDouble());
+        const QString text = QString("%1 %2 %3")
+                                 .arg(rates.value("rate_0").toDouble())
+                                 .arg(rates.value("rate_1").toDouble())
+                                 .arg(outcome.at(2).toString());
+        QCOMPARE(rates.size(), 2);
+        if (separable)
+            QVERIFY2(outcome.at(0).toBool() && low > 0.9, qPrintable(text));
+        else
+            QVERIFY2(!outcome.at(0).toBool() && low < 0.7, qPrintable(text));
+    }
+
     // A flat channel cannot be whitened: the training ends with the fixed text, no model.
     void flatChannelEndsTrainingWithMessage()
     {

@@ -23,16 +23,17 @@ private:
 
     // Channel-wise microvolts: a sine of amplitude `amp` at `hz` (random phase per channel)
     // plus white noise of standard deviation 5.
-    static QVector<QVector<float>> signal(double seconds, double hz, double amp, std::mt19937& gen)
+    static QVector<QVector<float>> signal(double seconds, double hz, double amp, std::mt19937& gen,
+                                          int rate = Rate, int channels = Channels)
     {
         std::normal_distribution<double> noise(0, 5);
         std::uniform_real_distribution<double> phase(0, 2 * M_PI);
-        const int n = int(seconds * Rate);
-        QVector<QVector<float>> out(Channels, QVector<float>(n));
-        for (int c = 0; c < Channels; ++c) {
+        const int n = int(std::lround(seconds * rate));
+        QVector<QVector<float>> out(channels, QVector<float>(n));
+        for (int c = 0; c < channels; ++c) {
             const double p = phase(gen);
             for (int i = 0; i < n; ++i)
-                out[c][i] = float(amp * std::sin(2 * M_PI * hz * i / Rate + p) + noise(gen));
+                out[c][i] = float(amp * std::sin(2 * M_PI * hz * i / rate + p) + noise(gen));
         }
         return out;
     }
@@ -48,12 +49,13 @@ private:
     // Feeds each state's recording (one after another, as the training source replays them)
     // through the windows, trains, then validates the same windows against their folds.
     static void train(Run& run, const QVector<QVector<QVector<float>>>& recordings,
-                      const QVector<int>& states, PortalPreprocessor::PortalMode mode)
+                      const QVector<int>& states, PortalPreprocessor::PortalMode mode, int rate = Rate)
     {
+        const int channels = recordings.first().size();
         PortalPreprocessor pre(1.0f, 45.0f, mode);
-        QVERIFY(pre.configure(Channels, 2 * Rate, Rate));
+        QVERIFY(pre.configure(channels, 2 * rate, rate));
         WindowBuffer windows;
-        windows.configure(Channels, 2 * Rate, Rate / 2);
+        windows.configure(channels, 2 * rate, rate / 2);
         run.solver.setStates(states);
         QVector<float> f;
         auto pass = [&](const std::function<void(int state, qint64 start)>& use) {
@@ -66,8 +68,8 @@ private:
                 });
             }
         };
-        pass([&](int state, qint64 start) { run.solver.addVector(f, state, start, start + 2 * Rate); });
-        run.solved = run.solver.solve(StateClassifier::Mode(mode), Channels, 10, nullptr);
+        pass([&](int state, qint64 start) { run.solver.addVector(f, state, start, start + 2 * rate); });
+        run.solved = run.solver.solve(StateClassifier::Mode(mode), channels, 10, nullptr);
         run.tally.reset(states.size());
         pass([&](int state, qint64 start) {
             run.tally.add(run.solver.stateIndex(state), run.solver.classifyHeldOut(f, state, start));
@@ -124,6 +126,46 @@ private slots:
         }
     }
 
+    // Regression: with recordings of exactly 10 s (what Record makes) the validation refused
+    // every pair of states, however different, while 11 s passed.
+    void recordingLengthDoesNotDecide_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<bool>("separable");
+        for (double seconds : {10.0, 10.5, 12.0, 30.0})
+            for (int rate : {125, 250})
+                for (bool separable : {true, false})
+                    QTest::newRow(qPrintable(QString("%1 s, %2 Hz, %3")
+                                                 .arg(seconds)
+                                                 .arg(rate)
+                                                 .arg(separable ? "separable" : "overlapping")))
+                        << seconds << rate << (rate == 125 ? 8 : 21) << separable;
+    }
+    void recordingLengthDoesNotDecide()
+    {
+        QFETCH(double, seconds);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(bool, separable);
+        std::mt19937 gen(17);
+        // Separable: alpha-dominant vs beta-dominant. Overlapping: one generator, fresh noise.
+        const QVector<QVector<QVector<float>>> rec{
+            signal(seconds, separable ? 10 : 12, separable ? 10 : 3, gen, rate, channels),
+            signal(seconds, separable ? 22 : 12, separable ? 10 : 3, gen, rate, channels)};
+        Run run;
+        train(run, rec, {1, 2}, PortalPreprocessor::CanyonKnn, rate);
+        QVERIFY(run.solved);
+        const QString rates = QString("%1 %2").arg(run.tally.rate(0)).arg(run.tally.rate(1));
+        if (separable)
+            QVERIFY2(run.tally.rate(0) > 0.9 && run.tally.rate(1) > 0.9 && run.tally.accepted(0.7),
+                     qPrintable(rates));
+        else
+            QVERIFY2(!run.tally.accepted(0.7) && std::min(run.tally.rate(0), run.tally.rate(1)) < 0.7,
+                     qPrintable(rates));
+    }
+
     // Regression: validating on the very windows the model was trained with (and on windows
     // sharing 75 % of their samples with them) passed two recordings of the same noise.
     void indistinguishableStatesAreRefused()
@@ -167,6 +209,31 @@ private slots:
         }
         QCOMPARE(error, message);
         QVERIFY(!run.solver.model());
+    }
+
+    // A fold model sees only part of the vectors: its neighbours keep their share of them and
+    // never outnumber its smallest state, else every training vector votes and the first state
+    // wins each tie.
+    void foldNeighboursFitTheFold_data()
+    {
+        QTest::addColumn<QVector<int>>("perState");
+        QTest::addColumn<int>("allVectors");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("10 s, middle fold: 5 + 5 of 34") << QVector<int>{5, 5} << 34 << 3;
+        QTest::newRow("share above the smallest state") << QVector<int>{2, 30} << 40 << 2;
+        QTest::newRow("whole set keeps 10") << QVector<int>{50, 50} << 100 << 10;
+        QTest::newRow("rounds half up") << QVector<int>{9, 9} << 40 << 5;
+        QTest::newRow("a state without vectors") << QVector<int>{0, 8} << 30 << 1;
+    }
+    void foldNeighboursFitTheFold()
+    {
+        QFETCH(QVector<int>, perState);
+        QFETCH(int, allVectors);
+        QFETCH(int, expected);
+        QVector<int> labels;
+        for (int s = 0; s < perState.size(); ++s)
+            labels += QVector<int>(perState[s], s);
+        QCOMPARE(SolverModel::foldNeighbours(10, labels, perState.size(), allVectors), expected);
     }
 
     void windowBufferCutsOverlappingWindows()

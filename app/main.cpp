@@ -8,9 +8,11 @@
 #include "app/shutdownsignals.h"
 #include "app/talvimarkappcommon.h"
 #include "app/window/talvimarkmainwindow.h"
+#include "app/window/tracedrawworkload.h"
 #include "core/deredocore.h"
 #include "devices/ble/factory/bleconfig.h"
 #include "infra/console/globalconsole.h"
+#include "infra/equipment/machinebenchmark.h"
 #include "infra/platform/apphelper.h"
 #include "infra/platform/diagnosticoutput.h"
 #include "infra/platform/instancelock.h"
@@ -214,6 +216,10 @@ int main(int argc, char** argv)
             box.setCheckBox(never);
             box.exec();
             return never->isChecked();
+        };
+        // The window draws every device's traces, so the machine measurement times that too.
+        options.addBenchmarkWorkloads = [](MachineBenchmark& benchmark) {
+            TraceDrawWorkload::addTo(benchmark);
         };
     }
     // 9 (model). The command server, created by the model once its engines exist.

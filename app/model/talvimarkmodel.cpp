@@ -405,6 +405,8 @@ void TalvimarkModel::checkEquipment()
     MachineBenchmark benchmark(cache, QCoreApplication::applicationVersion());
     PipelineWorkload pipeline;
     benchmark.addWorkload(QStringLiteral("engine pipeline"), [&pipeline] { pipeline.runOneDeviceSecond(); });
+    if (m_options.addBenchmarkWorkloads)
+        m_options.addBenchmarkWorkloads(benchmark);
     const MachineBenchmark::Result measured = benchmark.run();
     if (measured.valid)
         GlobalConsole::setStatus(QStringLiteral("MeasuredDevices"), QString::number(measured.devices));

@@ -18,6 +18,7 @@ class BleTransport;
 class DeredoCore;
 class EngineCalls;
 class HTWSServer;
+class MachineBenchmark;
 class NTimer;
 class Portal;
 class QThread;
@@ -65,6 +66,9 @@ public:
         const WindowsSystemInfo* systemInfo = nullptr;
         // Where the machine measurement is cached; empty: beside the settings file.
         QString benchmarkCacheFile;
+        // Adds the measurement's workloads beyond the engine pipeline (the window's trace
+        // drawing where a window exists); null: the engine pipeline alone.
+        std::function<void(MachineBenchmark&)> addBenchmarkWorkloads;
     };
 
     TalvimarkModel(QString recordsFolder, int apiPort, QString webFolder, QObject* parent = nullptr);

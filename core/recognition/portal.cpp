@@ -1,5 +1,7 @@
 #include "core/recognition/portal.h"
 
+#include "infra/console/globalconsole.h"
+
 #include "core/recognition/learningcsm.h"
 #include "core/sources/offlinedatasource.h"
 #include "dsp/recognition/portalpreprocessor.h"
@@ -307,7 +309,11 @@ bool Portal::startRecognition()
             m_stage = stage;
             m_percent = percent;
         }
-        qDebug() << "Mental state training:" << stage << percent << "%";
+        // The diagnostic console shows each stage (and the status line the latest one), so a
+        // training that takes long can be followed without the window.
+        GlobalConsole::writeLine(QStringLiteral("Mental state training: %1 %2 %").arg(stage).arg(percent));
+        GlobalConsole::setStatus(QStringLiteral("Mental state training"),
+                                 QStringLiteral("%1 %2 %").arg(stage).arg(percent));
         emit trainingProgress(stage, percent);
     });
     connect(processor, &PortalProcessor::runningChanged, this, &Portal::runningChanged);
@@ -362,7 +368,14 @@ void Portal::finishTraining(bool accepted)
         recognise =
             !cancelled && (accepted || m_wasRecognizing) && m_model && m_model->channels == m_channels;
     }
-    qDebug() << "Mental state training" << (accepted ? "accepted" : "refused") << rates << error;
+    QStringList rateTexts;
+    for (auto it = rates.cbegin(); it != rates.cend(); ++it)
+        rateTexts << it.key() + QLatin1Char('=') + QString::number(it.value().toDouble(), 'f', 2);
+    GlobalConsole::writeLine(QStringLiteral("Mental state training %1 (%2)%3")
+                                 .arg(accepted ? QStringLiteral("accepted") : QStringLiteral("refused"),
+                                      rateTexts.join(QStringLiteral(", ")),
+                                      error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+    GlobalConsole::clearStatus(QStringLiteral("Mental state training"));
     emit trainingFinished(accepted, rates, error);
     if (recognise && m_live.setModel(model(), m_smoothingSeconds)) {
         setState(Recognizing);

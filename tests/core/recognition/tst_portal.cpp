@@ -3,6 +3,7 @@
 #include "files/edf/edffilewriter.h"
 #include "files/edfreader.h"
 #include "files/edfwriter.h"
+#include "infra/console/globalconsole.h"
 
 #include <QtTest>
 
@@ -209,6 +210,11 @@ private slots:
                                 .arg(rates.value("rate_1").toDouble())));
         QCOMPARE(portal.recognitionState(), Portal::Recognizing);
         QCOMPARE(Portal::stateName(portal.status().state), QString("Recognizing"));
+        // The diagnostic console followed the stages and the outcome with its rates.
+        const QString log = GlobalConsole::currentText();
+        QVERIFY2(log.contains("Mental state training: "), qPrintable(log.right(400)));
+        QVERIFY2(log.contains("Mental state training accepted (rate_0="), qPrintable(log.right(400)));
+        QVERIFY(GlobalConsole::getStatus("Mental state training").isEmpty());
         QVERIFY(!states.isEmpty());
         QCOMPARE(states.first().at(0).value<Portal::RecognitionState>(), Portal::Training);
         QVERIFY(running.size() >= 1);

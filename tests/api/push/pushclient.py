@@ -22,10 +22,10 @@ def out(obj):
     print(json.dumps(obj), flush=True)
 
 
-def parse_keys(specs):
+def parse_keys(pairs):
     keys = []
-    for spec in specs:
-        topic, node = spec.split(":")
+    for pair in pairs:
+        topic, node = pair.split(":")
         keys.append((topic, int(node)))
     return keys
 
@@ -41,9 +41,9 @@ async def subscribe_all(ws, keys):
     return answers
 
 
-async def streams(uri, seconds, specs):
+async def streams(uri, seconds, pairs):
     """Follows every sample topic's indices for a while: gaps, channel counts, sample counts."""
-    keys = parse_keys(specs)
+    keys = parse_keys(pairs)
     report = {"%s:%d" % k: {"pushes": 0, "samples": 0, "gaps": 0, "first": None, "end": None,
                             "channels": [], "missingFields": 0} for k in keys}
     async with websockets.connect(uri, max_size=None) as ws:
@@ -99,14 +99,14 @@ async def unsubscribe(uri, topic, node):
         out({"before": before, "after": after, "answer": answer})
 
 
-async def slow(uri, pause, specs):
+async def slow(uri, pause, pairs):
     """Subscribes, then does not read: the server must drop the subscriptions with one message."""
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     port = int(uri.rsplit(":", 1)[1])
     sock.connect(("127.0.0.1", port))
     async with websockets.connect(uri, sock=sock, max_size=None, max_queue=1, read_limit=2 ** 12) as ws:
-        await subscribe_all(ws, parse_keys(specs))
+        await subscribe_all(ws, parse_keys(pairs))
         await asyncio.sleep(pause)
         dropped = None
         pushes_after = 0

@@ -3,6 +3,7 @@
 // XDG variables say, and ends with exit code 0 once every engine thread has ended.
 #include "files/edfreader.h"
 #include "tests/files/peerjson.h"
+#include "tests/files/recordprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,16 +67,7 @@ private slots:
 
         // Wait for two complete seconds of signal in the record.
         QString edf;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const QStringList files = QDir(records).entryList({QStringLiteral("*.edf")});
-                if (files.isEmpty())
-                    return false;
-                edf = QDir(records).filePath(files.first());
-                EDFReader probe(edf);
-                return probe.open() && probe.getSeconds() >= 2.0;
-            }(),
-            30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(edf = recordedEdf(records, 2.0)).isEmpty(), 30000);
         QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
         QVERIFY(app.waitForFinished(30000));
         const QString out = QString::fromUtf8(app.readAllStandardOutput());

@@ -2,6 +2,7 @@
 // MNE-Python and EDFlib with every complete record, and the log and TMD files stay readable.
 #include "files/edfreader.h"
 #include "tests/files/peerjson.h"
+#include "tests/files/recordprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,16 +31,7 @@ private slots:
         QVERIFY(app.waitForStarted());
         // Wait for three complete seconds in the file, then kill without any chance to close it.
         QString edf;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const QStringList files = QDir(records).entryList({QStringLiteral("*.edf")});
-                if (files.isEmpty())
-                    return false;
-                edf = QDir(records).filePath(files.first());
-                EDFReader probe(edf);
-                return probe.open() && probe.getSeconds() >= 3.0;
-            }(),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(edf = recordedEdf(records, 3.0)).isEmpty(), 20000);
         app.kill();
         QVERIFY(app.waitForFinished());
         QCOMPARE(app.exitStatus(), QProcess::CrashExit);

@@ -30,9 +30,7 @@ DeredoCore* BaseDeredoCoreNodeCommand::checkNode(QMap<QString, QString>& args, Q
         return nullptr;
     }
     if (m_requiresGrabMode && !nodes()->isDataGrabMode(core)) {
-        result[QStringLiteral("error")] =
-            QStringLiteral("For general optimisation this data is available in data grab mode only. "
-                           "Use command 'enableDataGrabMode' to start grabbing data history");
+        result[QStringLiteral("error")] = grabModeMessage();
         return nullptr;
     }
     return core;
@@ -84,4 +82,10 @@ QJsonArray BaseDeredoCoreNodeCommand::channelWiseToJson(const QVector<QVector<fl
         channels.append(samples);
     }
     return channels;
+}
+
+QString BaseDeredoCoreNodeCommand::grabModeMessage()
+{
+    return QStringLiteral("For general optimisation this data is available in data grab mode only. "
+                          "Use command 'enableDataGrabMode' to start grabbing data history");
 }

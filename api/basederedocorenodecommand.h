@@ -33,6 +33,8 @@ public:
 
     // The "node" argument as a decimal integer; absent or not a number: 0.
     static int nodeIndex(const QMap<QString, QString>& args);
+    // The answer of a command that needs data grab mode on an engine that is not in it.
+    static QString grabModeMessage();
     // Channel-wise samples as one JSON array per channel, each sample cut (not rounded) to two
     // decimals in single precision, the way clients have always received them.
     static QJsonArray channelWiseToJson(const QVector<QVector<float>>& channelWise);

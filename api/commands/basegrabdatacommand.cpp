@@ -16,9 +16,7 @@ bool BaseGrabDataCommand::checkGrabMode(const EngineNodeAccess* nodes, DeredoCor
 {
     if (!check || nodes->isDataGrabMode(core))
         return true;
-    result[QStringLiteral("error")] =
-        QStringLiteral("For general optimisation this data is available in data grab mode only. "
-                       "Use command 'enableDataGrabMode' to start grabbing data history");
+    result[QStringLiteral("error")] = grabModeMessage();
     return false;
 }
 

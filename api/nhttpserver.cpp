@@ -1,6 +1,7 @@
 #include "nhttpserver.h"
 
 #include "actionhandler.h"
+#include "jsonanswerparts.h"
 #include "api/http/httpaccesspolicy.h"
 #include "api/http/httplistener.h"
 #include "api/http/httprequest.h"
@@ -16,6 +17,8 @@
 #include <QMimeDatabase>
 #include <QSettings>
 #include <QUrl>
+
+#include <optional>
 
 namespace {
 
@@ -143,6 +146,11 @@ bool NHttpServer::action(const QString& requestPath, HttpRequest& request, HttpR
     QByteArray body = request.getBody();
     emit preaction(path);
     bool handled = false;
+    // Sample arrays of a compact answer are written straight to text when it is sent.
+    JsonAnswerParts parts;
+    std::optional<JsonAnswerParts::Scope> partsScope;
+    if (!args.contains(QStringLiteral("pretty")))
+        partsScope.emplace(parts);
 
     QList<RawActionHandler*> rawActions;
     QList<ActionHandler*> actions;
@@ -173,12 +181,12 @@ bool NHttpServer::action(const QString& requestPath, HttpRequest& request, HttpR
             handled = true;
     }
     if (handled && !result.contains(QStringLiteral("asfile"))) {
-        sendJson(result, handled, args, response);
+        sendJson(result, handled, args, parts, response);
         return true;
     }
     if (path == QLatin1String("/hello")) {
         result[QStringLiteral("hello")] = QStringLiteral("there");
-        sendJson(result, true, args, response);
+        sendJson(result, true, args, parts, response);
         return true;
     }
     if (path.isEmpty() || path == QLatin1String("/"))
@@ -199,7 +207,7 @@ bool NHttpServer::action(const QString& requestPath, HttpRequest& request, HttpR
     const QString file = files->resolve(path.toUtf8());
     if (!file.isEmpty() && sendStaticFile(file, response))
         return true;
-    sendJson(result, handled, args, response);
+    sendJson(result, handled, args, parts, response);
     return true;
 }
 
@@ -228,14 +236,15 @@ bool NHttpServer::sendStaticFile(const QString& fileName, HttpResponse& response
 }
 
 void NHttpServer::sendJson(QJsonObject& result, bool handled, const QMap<QString, QString>& args,
-                           HttpResponse& response)
+                           const JsonAnswerParts& parts, HttpResponse& response)
 {
     if (result.value(QStringLiteral("result")) != QJsonValue(true))
         result[QStringLiteral("result")] = handled;
     result[QStringLiteral("time")] =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd-hh.mm.ss.zzz"));
     response.setHeader("Content-Type", "text/json; charset=UTF-8");
-    const bool pretty = args.contains(QStringLiteral("pretty"));
-    response.write(QJsonDocument(result).toJson(pretty ? QJsonDocument::Indented : QJsonDocument::Compact),
-                   true);
+    if (args.contains(QStringLiteral("pretty")))
+        response.write(QJsonDocument(result).toJson(QJsonDocument::Indented), true);
+    else
+        response.write(parts.toCompactJson(result), true);
 }

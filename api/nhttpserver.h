@@ -16,6 +16,7 @@ class HttpListener;
 class HttpRequest;
 class HttpResponse;
 class HttpStaticFiles;
+class JsonAnswerParts;
 class NHttpRequestHandler;
 class RawActionHandler;
 
@@ -61,7 +62,7 @@ signals:
 private:
     void createListener(bool networkWide);
     void sendJson(QJsonObject& result, bool handled, const QMap<QString, QString>& args,
-                  HttpResponse& response);
+                  const JsonAnswerParts& parts, HttpResponse& response);
     bool sendStaticFile(const QString& path, HttpResponse& response) const;
 
     mutable QReadWriteLock m_lock; // guards the handler lists and the folder

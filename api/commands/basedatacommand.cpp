@@ -1,5 +1,6 @@
 #include "basedatacommand.h"
 
+#include "api/jsonanswerparts.h"
 #include "api/talvimarkmodelaccess.h"
 
 BaseDataCommand::BaseDataCommand(TalvimarkModelAccess* model, QObject* parent, HTWSCommandCategory* category)
@@ -10,6 +11,6 @@ BaseDataCommand::BaseDataCommand(TalvimarkModelAccess* model, QObject* parent, H
 bool BaseDataCommand::processNodeCommand(DeredoCore* core, Referrer, QJsonObject& result,
                                          QMap<QString, QString>&)
 {
-    result[QStringLiteral("data")] = channelWiseToJson(readData(core));
+    JsonAnswerParts::put(result, QStringLiteral("data"), readData(core));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "grabrequest.h"
 
+#include "api/jsonanswerparts.h"
 #include "api/push/sincecursor.h"
 #include "api/talvimarkmodelaccess.h"
 
@@ -32,7 +33,7 @@ bool BaseGrabDataCommand::processNodeCommand(DeredoCore* core, Referrer, QJsonOb
     GrabRequest request;
     if (!GrabRequest::read(args, result, request))
         return false;
-    result[QStringLiteral("data")] = channelWiseToJson(readData(core));
+    JsonAnswerParts::put(result, QStringLiteral("data"), readData(core));
     return true;
 }
 

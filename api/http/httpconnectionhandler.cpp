@@ -143,6 +143,9 @@ void HttpConnectionHandler::handleConnection(qintptr socketDescriptor)
         return;
     }
     m_socket->setReadBufferSize(readBufferSize);
+    // An answer leaves as head and body; with Nagle's algorithm the body's last segment waited
+    // for the client's delayed acknowledgement of the head (40 ms per keep-alive request).
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnectionHandler::processInput);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnectionHandler::onBytesWritten);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnectionHandler::onDisconnected);

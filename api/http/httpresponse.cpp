@@ -44,7 +44,7 @@ void HttpResponse::writeToSocket(const QByteArray& data)
         m_bytesWritten += written;
 }
 
-void HttpResponse::writeHeaders()
+QByteArray HttpResponse::head() const
 {
     QByteArray head;
     head.reserve(256);
@@ -54,7 +54,12 @@ void HttpResponse::writeHeaders()
     for (const HttpCookie& cookie : m_cookies)
         head += "Set-Cookie: " + cookie.toByteArray() + "\r\n";
     head += "\r\n";
-    writeToSocket(head);
+    return head;
+}
+
+void HttpResponse::writeHeaders()
+{
+    writeToSocket(head());
     m_sentHeaders = true;
 }
 
@@ -69,6 +74,13 @@ void HttpResponse::write(const QByteArray& data, bool lastPart)
             !m_headers.contains("Content-Length")) {
             m_chunkedMode = true;
             m_headers.insert("Transfer-Encoding", "chunked");
+        }
+        if (lastPart && !m_chunkedMode && !m_headOnly) {
+            // A whole answer goes to the socket in one piece: one system call, one segment.
+            writeToSocket(head() + data);
+            m_sentHeaders = true;
+            m_sentLastPart = true;
+            return;
         }
         writeHeaders();
     }

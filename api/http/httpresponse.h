@@ -38,6 +38,7 @@ public:
     void setHeadOnly(bool headOnly) { m_headOnly = headOnly; }
 
 private:
+    QByteArray head() const;
     void writeHeaders();
     void writeToSocket(const QByteArray& data);
 

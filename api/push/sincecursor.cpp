@@ -1,6 +1,6 @@
 #include "api/push/sincecursor.h"
 
-#include "api/basederedocorenodecommand.h"
+#include "api/jsonanswerparts.h"
 #include "core/deredocore.h"
 
 #include <QCoreApplication>
@@ -59,8 +59,7 @@ bool SinceCursor::answer(const Reader& read, const QMap<QString, QString>& args,
     }
     qint64 next = 0;
     qint64 first = since;
-    const QVector<QVector<float>> samples = read(since, &next, &first);
-    result[QStringLiteral("data")] = BaseDeredoCoreNodeCommand::channelWiseToJson(samples);
+    JsonAnswerParts::put(result, QStringLiteral("data"), read(since, &next, &first));
     result[QStringLiteral("next")] = double(next);
     if (first > since && since < next) {
         // Lost from the client's point of view: they left the buffers before it asked.

@@ -7,9 +7,12 @@
 #include "api/basederedocorenodecommand.h"
 #include "api/dataservercommand.h"
 #include "api/enginenodeaccess.h"
+#include "api/jsonanswerparts.h"
 
 #include <QJsonArray>
 #include <QVector>
+
+#include <limits>
 
 class DeredoCore
 {
@@ -115,6 +118,31 @@ public:
     {
         result[QStringLiteral("padding")] =
             QString(args.value(QStringLiteral("size")).toInt(), QLatin1Char('x'));
+        return true;
+    }
+};
+
+// Channel-wise samples the way the data commands answer (written as text for compact HTTP answers):
+// a few thousand ordinary values and the edge cases of their formatting.
+class SampleArrays : public DataServerCommand
+{
+    Q_OBJECT
+public:
+    using DataServerCommand::DataServerCommand;
+    static QVector<QVector<float>> samples()
+    {
+        QVector<QVector<float>> channels(3);
+        for (int i = 0; i < 2500; ++i) {
+            channels[0].append(float(i) * 0.37f - 400.0f);
+            channels[1].append(float(i % 97) / 7.0f);
+        }
+        channels[2] = {0.0f, -0.004f, 21474836.0f, -3.0e20f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
+        return channels;
+    }
+    bool processCommand(Referrer, QJsonObject& result, QMap<QString, QString>&) override
+    {
+        result[QStringLiteral("next")] = 2500.0;
+        JsonAnswerParts::put(result, QStringLiteral("data"), samples());
         return true;
     }
 };

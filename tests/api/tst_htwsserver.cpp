@@ -46,6 +46,7 @@ private slots:
     void httpAnswers_data();
     void httpAnswers();
     void httpStaticFilesAndReference();
+    void sampleArraysSameOnEveryPath();
     void webSocketAnswersInArrivalOrder();
     void webSocketOrigin_data();
     void webSocketOrigin();
@@ -140,6 +141,7 @@ void TestHTWSServer::initTestCase()
     m_server->addCommand(new EchoArgs(m_server, category));
     m_server->addCommand(new NodeData(&m_engines, m_server, category));
     m_server->addCommand(new BigAnswer(m_server, category));
+    m_server->addCommand(new SampleArrays(m_server, category));
     HTWSPushHub* hub = m_server->pushHub();
     hub->registerTopic(QStringLiteral("counter"), QStringLiteral("running sample indices"));
     hub->registerTopic(QStringLiteral("bulk"), QStringLiteral("large blocks"));
@@ -249,6 +251,27 @@ void TestHTWSServer::httpStaticFilesAndReference()
     QVERIFY(reference.body.contains(">Subscribe</cmd>"));
     QVERIFY(reference.body.contains("counter (running sample indices)"));
     QVERIFY(reference.body.contains("localhost:" + m_httpPort.toUtf8()));
+}
+
+void TestHTWSServer::sampleArraysSameOnEveryPath()
+{
+    // Compact HTTP answers write sample arrays straight to text; pretty ones and WebSocket answers
+    // go through QJsonDocument. Clients must not be able to tell.
+    const QJsonValue expected = BaseDeredoCoreNodeCommand::channelWiseToJson(SampleArrays::samples());
+    const CurlAnswer compact = curl(QStringLiteral("/samplearrays"));
+    QCOMPARE(compact.status, 200);
+    QVERIFY(compact.headers.contains("Content-Length: " + QByteArray::number(compact.body.size())));
+    QVERIFY(compact.body.startsWith(
+        "{\"command\":\"samplearrays\",\"data\":" +
+        QJsonDocument(expected.toArray()).toJson(QJsonDocument::Compact) + ",\"next\":2500,\"result\":true,"));
+    const CurlAnswer pretty = curl(QStringLiteral("/samplearrays?pretty"));
+    QVERIFY(pretty.body.contains("\n"));
+    const QList<QJsonObject> overWebSocket = webSocket({QStringLiteral("send"), QStringLiteral("samplearrays")});
+    QCOMPARE(overWebSocket.size(), 1);
+    for (const QJsonObject& answer : {compact.json(), pretty.json(), overWebSocket.first()}) {
+        QCOMPARE(answer.value(QStringLiteral("data")), expected);
+        QCOMPARE(answer.value(QStringLiteral("result")), QJsonValue(true));
+    }
 }
 
 void TestHTWSServer::webSocketAnswersInArrivalOrder()

@@ -35,6 +35,20 @@ private slots:
 
 namespace {
 
+// A socket stand-in that counts the writes it is given.
+class CountingBuffer : public QBuffer
+{
+public:
+    int writes = 0;
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        ++writes;
+        return QBuffer::writeData(data, length);
+    }
+};
+
 const QByteArray chunkedRequest = "POST /a%20b/c?x=1&y=two+words&x=3 HTTP/1.1\r\n"
                                   "Host: localhost:2336\r\n"
                                   "Cookie: session=abc; theme = dark\r\n"
@@ -287,16 +301,21 @@ void TestHttpParts::responseWriting_data()
     QTest::addColumn<QByteArrayList>("parts"); // the last one is written as the last part
     QTest::addColumn<QByteArray>("connection");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("writes"); // to the socket
+    // A whole answer leaves in one write: head and body apart, the body's segment waited for the
+    // client's delayed acknowledgement of the head on every keep-alive request.
     QTest::newRow("one part") << QByteArrayList{"hello"} << QByteArray()
                               << QByteArray(
-                                     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Name: a b\r\n\r\nhello");
+                                     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Name: a b\r\n\r\nhello")
+                              << 1;
     QTest::newRow("parts") << QByteArrayList{"one", "", "two"} << QByteArray()
                            << QByteArray(
                                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Name: a b\r\n\r\n"
-                                  "3\r\none\r\n3\r\ntwo\r\n0\r\n\r\n");
+                                  "3\r\none\r\n3\r\ntwo\r\n0\r\n\r\n")
+                           << 4;
     QTest::newRow("parts, closing")
         << QByteArrayList{"one", "two"} << QByteArray("close")
-        << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\nX-Name: a b\r\n\r\nonetwo");
+        << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\nX-Name: a b\r\n\r\nonetwo") << 3;
 }
 
 void TestHttpParts::responseWriting()
@@ -304,7 +323,8 @@ void TestHttpParts::responseWriting()
     QFETCH(QByteArrayList, parts);
     QFETCH(QByteArray, connection);
     QFETCH(QByteArray, expected);
-    QBuffer out;
+    QFETCH(int, writes);
+    CountingBuffer out;
     out.open(QIODevice::WriteOnly);
     HttpResponse response(&out);
     response.setHeader("X-Name", "a b");
@@ -315,6 +335,7 @@ void TestHttpParts::responseWriting()
     QVERIFY(response.hasSentLastPart());
     response.write("after the end", true);
     QCOMPARE(out.data(), expected);
+    QCOMPARE(out.writes, writes);
 }
 
 void TestHttpParts::headerValuesCannotSplitTheAnswer()

@@ -34,11 +34,16 @@ char* writeDigitsBackwards(char* end, quint32 value)
 
 int digitCount(quint32 value)
 {
-    int count = 1;
-    while (value >= 10) {
-        value /= 10;
+    // Most samples are below a thousand microvolts.
+    if (value < 10)
+        return 1;
+    if (value < 100)
+        return 2;
+    if (value < 1000)
+        return 3;
+    int count = 4;
+    for (value /= 10000; value > 0; value /= 10)
         ++count;
-    }
     return count;
 }
 
@@ -62,26 +67,16 @@ char* JsonSampleWriter::writeFast(char* to, float sample)
         hundredths < 0 ? quint32(0) - quint32(hundredths) : quint32(hundredths);
     const quint32 whole = magnitude / 100;
     const quint32 fraction = magnitude % 100;
-    // The length first, then the digits backwards straight into place: no copy per sample.
-    int length = (hundredths < 0) + digitCount(whole);
-    if (fraction != 0)
-        length += fraction % 10 == 0 ? 2 : 3;
-    char* const end = to + length;
-    char* point = end;
-    if (fraction != 0) {
-        if (fraction % 10 == 0) {
-            point = end - 2;
-            point[1] = char('0' + fraction / 10);
-        } else {
-            point = end - 3;
-            std::memcpy(point + 1, digitPairs + fraction * 2, 2);
-        }
-        *point = '.';
-    }
-    writeDigitsBackwards(point, whole);
-    if (hundredths < 0)
-        *to = '-';
-    return end;
+    // Straight into place, few branches (the signs and fractions of a signal are unpredictable):
+    // sign, whole digits, then the point and both fraction digits always written and the end put
+    // after what the number shows.
+    *to = '-';
+    to += hundredths < 0;
+    to += digitCount(whole);
+    writeDigitsBackwards(to, whole);
+    to[0] = '.';
+    std::memcpy(to + 1, digitPairs + fraction * 2, 2);
+    return to + (fraction == 0 ? 0 : fraction % 10 == 0 ? 2 : 3);
 }
 
 void JsonSampleWriter::appendGeneral(QByteArray& out, float sample)

@@ -2,7 +2,7 @@
 # Requests per second for a small answer: our HTTP stack (the /hello JSON object) against nginx
 # serving a static file of the same size, both measured by wrk in the same run on loopback.
 # Prints both rates and their ratio; asserts nothing.
-# Usage: bench/http/run_bench.sh [build-dir]   (env: SECONDS_EACH=5 CONNECTIONS=16 THREADS=2)
+# Usage: bench/http/run_bench.sh [build-dir]   (env: SECONDS_EACH=5 CONNECTIONS=16 THREADS=2 ROUNDS=3)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$here/build}"
@@ -59,12 +59,25 @@ for _ in $(seq 50); do curl -sf "$nginx_url" >/dev/null && break; sleep 0.1; don
 [ "$(curl -s "$nginx_url")" = "$answer" ] || { echo "run_bench: nginx does not serve the file"; exit 1; }
 
 rate() { wrk -t"$threads" -c"$connections" -d"${seconds}s" "$1" | awk '/Requests\/sec/ {print $2}'; }
-echo "answer body: ${#answer} bytes; wrk -t$threads -c$connections -d${seconds}s, $(nproc) cores"
-ours="$(rate "$ours_url")"
-theirs="$(rate "$nginx_url")"
-echo "talvimark http stack: $ours requests/s"
-echo "nginx static file:    $theirs requests/s"
-python3 -c "print('ratio ours/nginx: %.2f' % ($ours / $theirs))"
+# Ours and nginx take turns ROUNDS times and the medians are compared: a machine busy with other
+# work (a build) disturbs one run far more than a median of alternating ones.
+rounds="${ROUNDS:-3}"
+compare() { # label, our URL, nginx URL
+  local ours=() theirs=()
+  for _ in $(seq "$rounds"); do
+    ours+=("$(rate "$2")")
+    theirs+=("$(rate "$3")")
+  done
+  python3 - "$1" "${ours[*]}" "${theirs[*]}" <<'PY'
+import statistics, sys
+label, ours, theirs = sys.argv[1], [float(x) for x in sys.argv[2].split()], [float(x) for x in sys.argv[3].split()]
+print("%-26s %s requests/s, median %.0f" % ("talvimark " + label + ":", " ".join("%.0f" % x for x in ours), statistics.median(ours)))
+print("%-26s %s requests/s, median %.0f" % ("nginx static file:", " ".join("%.0f" % x for x in theirs), statistics.median(theirs)))
+print("ratio ours/nginx (%s): %.2f" % (label, statistics.median(ours) / statistics.median(theirs)))
+PY
+}
+echo "answer body: ${#answer} bytes; wrk -t$threads -c$connections -d${seconds}s, $(nproc) cores, $rounds rounds"
+compare hello "$ours_url" "$nginx_url"
 
 # A data command of the real application: FilteredData of the demo generator (the engine keeps
 # streaming while wrk runs), against nginx serving a static file of the same size.
@@ -82,8 +95,4 @@ sleep 11 # a full storage time of samples, as a client polling a running device 
 data_answer="$(curl -s "$data_url")"
 printf '%s' "$data_answer" > "$work/www/data.json"
 echo "FilteredData body: ${#data_answer} bytes (demo generator, 10 s storage)"
-ours_data="$(rate "$data_url")"
-theirs_data="$(rate "http://localhost:$nginx_port/data.json")"
-echo "talvimark FilteredData: $ours_data requests/s"
-echo "nginx static file:      $theirs_data requests/s"
-python3 -c "print('ratio ours/nginx (data): %.2f' % ($ours_data / $theirs_data))"
+compare FilteredData "$data_url" "http://localhost:$nginx_port/data.json"

@@ -161,6 +161,8 @@ private slots:
 
     void cleanupTestCase()
     {
+        if (!m_thread) // initTestCase failed before the engine was made
+            return;
         DeredoCore* engine = m_engine;
         QMetaObject::invokeMethod(
             engine, [engine] { engine->stopDevice(); }, Qt::BlockingQueuedConnection);

@@ -1,5 +1,6 @@
 #include "dsp/analysis/radix2fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -56,6 +57,7 @@ bool Radix2Fft::setSize(int n)
     m_twIm.clear();
     m_re.clear();
     m_im.clear();
+    m_padded.clear();
     if (!isPowerOfTwo(n))
         return false;
 
@@ -81,6 +83,7 @@ bool Radix2Fft::setSize(int n)
     }
     m_re.assign(n, 0.0f);
     m_im.assign(n, 0.0f);
+    m_padded.assign(n, 0.0f);
     m_n = n;
     return true;
 }
@@ -93,14 +96,24 @@ void Radix2Fft::transformReal(const float* samples, int count)
         count = m_n;
     if (count < 0)
         count = 0;
-    const int* rev = m_bitReverse.data();
-    float* re = m_re.data();
-    for (int i = 0; i < m_n; ++i) {
-        const int src = rev[i];
-        re[i] = src < count ? samples[src] : 0.0f;
+    if (m_n < 4) {
+        const int* rev = m_bitReverse.data();
+        float* re = m_re.data();
+        for (int i = 0; i < m_n; ++i) {
+            const int src = rev[i];
+            re[i] = src < count ? samples[src] : 0.0f;
+        }
+        std::memset(m_im.data(), 0, sizeof(float) * static_cast<size_t>(m_n));
+        runStages(2);
+        return;
     }
-    std::memset(m_im.data(), 0, sizeof(float) * static_cast<size_t>(m_n));
-    runStages();
+    // The zero padding is written once here, so that the first pass reads without bounds checks.
+    float* padded = m_padded.data();
+    if (count > 0)
+        std::memcpy(padded, samples, sizeof(float) * static_cast<size_t>(count));
+    std::memset(padded + count, 0, sizeof(float) * static_cast<size_t>(m_n - count));
+    realFirstStages();
+    runStages(8);
 }
 
 void Radix2Fft::transform(const std::complex<float>* in, std::complex<float>* out)
@@ -112,7 +125,7 @@ void Radix2Fft::transform(const std::complex<float>* in, std::complex<float>* ou
         m_re[i] = in[rev[i]].real();
         m_im[i] = in[rev[i]].imag();
     }
-    runStages();
+    runStages(2);
     for (int i = 0; i < m_n; ++i)
         out[i] = std::complex<float>(m_re[i], m_im[i]);
 }
@@ -121,14 +134,14 @@ void Radix2Fft::transform(const std::complex<float>* in, std::complex<float>* ou
 // in its first half and that of the odd samples in its second half, as the recursion would return
 // them. The product w*odd is formed as (wr*or - wi*oi, wr*oi + wi*or), exactly what
 // std::complex<float> computes for finite operands.
-TALVIMARK_FFT_CLONES void Radix2Fft::runStages()
+TALVIMARK_FFT_CLONES void Radix2Fft::runStages(int firstLength)
 {
     const int n = m_n;
     float* re = m_re.data();
     float* im = m_im.data();
 
     // Size 2: the twiddle is exactly 1, so the product is the odd value itself.
-    for (int i = 0; i + 1 < n; i += 2) {
+    for (int i = 0; firstLength <= 2 && i + 1 < n; i += 2) {
         const float ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
         re[i] = ar + br;
         im[i] = ai + bi;
@@ -136,7 +149,7 @@ TALVIMARK_FFT_CLONES void Radix2Fft::runStages()
         im[i + 1] = ai - bi;
     }
 
-    for (int len = 4; len <= n; len <<= 1) {
+    for (int len = std::max(4, firstLength); len <= n; len <<= 1) {
         const int half = len >> 1;
         const float* wr = m_twRe.data() + (half - 1);
         const float* wi = m_twIm.data() + (half - 1);
@@ -186,6 +199,100 @@ TALVIMARK_FFT_CLONES void Radix2Fft::runStages()
                 odr[k] = xr - tr;
                 odi[k] = xi - ti;
             }
+        }
+    }
+}
+
+namespace {
+
+// The size-2 and size-4 butterflies of one block of four bit-reversed real inputs x0..x3, with
+// their imaginary parts (zero) and the size-4 twiddles w0 = (w0r, w0i) and w1 = (w1r, w1i): the
+// very operations of the stages in runStages(), so that the result is the same to the bit. T is a
+// float or a vector of floats (one block per lane).
+template <typename T> struct FirstStages
+{
+    T re[4];
+    T im[4];
+
+    FirstStages(T x0, T x1, T x2, T x3, T zero, T w0r, T w0i, T w1r, T w1i)
+    {
+        // Size 2.
+        const T p0r = x0 + x1, p0i = zero + zero, p1r = x0 - x1, p1i = zero - zero;
+        const T p2r = x2 + x3, p2i = zero + zero, p3r = x2 - x3, p3i = zero - zero;
+        // Size 4: (p0, p2) with w0, (p1, p3) with w1.
+        const T t0r = w0r * p2r - w0i * p2i;
+        const T t0i = w0r * p2i + w0i * p2r;
+        const T t1r = w1r * p3r - w1i * p3i;
+        const T t1i = w1r * p3i + w1i * p3r;
+        re[0] = p0r + t0r;
+        im[0] = p0i + t0i;
+        re[2] = p0r - t0r;
+        im[2] = p0i - t0i;
+        re[1] = p1r + t1r;
+        im[1] = p1i + t1i;
+        re[3] = p1r - t1r;
+        im[3] = p1i - t1i;
+    }
+};
+
+#ifdef TALVIMARK_FFT_VECTOR
+// Rows a, b, c, d (lane j: block j) to columns (block j: a[j], b[j], c[j], d[j]).
+inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d)
+{
+    typedef int Int4 __attribute__((vector_size(16)));
+    const Float4 t0 = __builtin_shuffle(a, b, Int4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(a, b, Int4{2, 6, 3, 7});
+    const Float4 t2 = __builtin_shuffle(c, d, Int4{0, 4, 1, 5});
+    const Float4 t3 = __builtin_shuffle(c, d, Int4{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, Int4{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, Int4{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, Int4{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
+}
+
+inline Float4 broadcast4(float v)
+{
+    return Float4{v, v, v, v};
+}
+#endif
+
+} // namespace
+
+// Block b = 4g of the bit-reversed order holds the inputs r, r + n/2, r + n/4 and r + 3n/4 for
+// r = rev(b) < n/4 (the two lowest bits of b become the two highest of its reverse); so walking
+// r in order reads four contiguous quarters of the input, four blocks per vector, and each
+// block's four results go to rev(r), a multiple of four.
+TALVIMARK_FFT_CLONES void Radix2Fft::realFirstStages()
+{
+    const int n = m_n;
+    const int quarter = n / 4;
+    const float* x = m_padded.data();
+    const int* rev = m_bitReverse.data();
+    float* re = m_re.data();
+    float* im = m_im.data();
+    // Stage of half-size 2 at offset 1.
+    const float w0r = m_twRe[1], w0i = m_twIm[1], w1r = m_twRe[2], w1i = m_twIm[2];
+    int r = 0;
+#ifdef TALVIMARK_FFT_VECTOR
+    for (; r + 4 <= quarter; r += 4) {
+        FirstStages<Float4> s(load4(x + r), load4(x + r + 2 * quarter), load4(x + r + quarter),
+                              load4(x + r + 3 * quarter), broadcast4(0.0f), broadcast4(w0r), broadcast4(w0i),
+                              broadcast4(w1r), broadcast4(w1i));
+        transpose4(s.re[0], s.re[1], s.re[2], s.re[3]);
+        transpose4(s.im[0], s.im[1], s.im[2], s.im[3]);
+        for (int j = 0; j < 4; ++j) {
+            store4(re + rev[r + j], s.re[j]);
+            store4(im + rev[r + j], s.im[j]);
+        }
+    }
+#endif
+    for (; r < quarter; ++r) {
+        const FirstStages<float> s(x[r], x[r + 2 * quarter], x[r + quarter], x[r + 3 * quarter], 0.0f, w0r,
+                                   w0i, w1r, w1i);
+        const int b = rev[r];
+        for (int j = 0; j < 4; ++j) {
+            re[b + j] = s.re[j];
+            im[b + j] = s.im[j];
         }
     }
 }

@@ -76,13 +76,15 @@ void SpectrumAnalyzer::addRhythm(const SpectrumRhythm& rhythm)
 void SpectrumAnalyzer::refresh()
 {
     m_buffer.clear();
+    m_bufferStart = 0;
     m_windowLength = samplesFor(m_rate, m_windowSize);
     // A step of 0 samples (tiny rate) would never drain the buffer and compute a spectrum on
     // every call while the buffer grows; one sample is the smallest meaningful step.
     m_stepLength = std::max(1, samplesFor(m_rate, m_windowStep));
     m_fftSize = CalcSpectrumNFFT(m_rate, m_windowLength);
     m_frequencies = CalcSpectrumFrequencies(m_rate, m_windowLength);
-    m_buffer.reserve(static_cast<size_t>(m_windowLength) + static_cast<size_t>(m_stepLength) + 1024);
+    // Room for the dropped samples that wait for compaction (up to a window) besides the backlog.
+    m_buffer.reserve(2 * static_cast<size_t>(m_windowLength) + static_cast<size_t>(m_stepLength) + 1024);
     m_window.resize(static_cast<size_t>(m_windowLength));
 
     m_rhythmBins.clear();
@@ -125,21 +127,26 @@ QVector<float> SpectrumAnalyzer::addDataSample(QVector<float> samples)
 {
     m_buffer.insert(m_buffer.end(), samples.cbegin(), samples.cend());
     const size_t n = static_cast<size_t>(m_windowLength);
-    if (n < 1 || m_buffer.size() < n)
+    const size_t live = m_buffer.size() - m_bufferStart;
+    if (n < 1 || live < n)
         return QVector<float>();
 
-    if (n > 2) {
-        std::copy(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(n), m_window.begin());
-        computeSpectrum(m_window.data());
-    }
+    if (n > 2)
+        computeSpectrum(m_buffer.data() + m_bufferStart);
     emit spectrumCalculated(m_lastSpectrum);
 
-    const size_t step = std::min(static_cast<size_t>(m_stepLength), m_buffer.size());
-    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(step));
+    // The oldest samples are dropped by moving the start; the storage is compacted once a
+    // window's worth is dead, not on every frame.
+    const size_t step = std::min(static_cast<size_t>(m_stepLength), live);
+    m_bufferStart += step;
     // Bound the backlog (see the header): keep the newest N + step samples at most.
     const size_t maxBacklog = n + static_cast<size_t>(m_stepLength);
-    if (m_buffer.size() > maxBacklog)
-        m_buffer.erase(m_buffer.begin(), m_buffer.end() - static_cast<std::ptrdiff_t>(maxBacklog));
+    if (live - step > maxBacklog)
+        m_bufferStart = m_buffer.size() - maxBacklog;
+    if (m_bufferStart >= n) {
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_bufferStart));
+        m_bufferStart = 0;
+    }
     return m_lastSpectrum;
 }
 
@@ -163,11 +170,21 @@ void SpectrumAnalyzer::buildTaper(int taperLength)
         sum += m_taper[i];
     }
     m_taperGain = m_windowLength / ((m_windowLength - taperLength) + sum);
+    // The same factors per sample of the window: the rising half, 1 between (a product with 1
+    // is exact, so the middle samples come out as if left alone) and the falling half.
+    const int n = m_windowLength;
+    const int halfTaper = taperLength / 2;
+    const int fallStart = n - taperLength + halfTaper;
+    m_weights.assign(static_cast<size_t>(n), 1.0);
+    for (int i = 0; i < halfTaper; ++i)
+        m_weights[i] = m_taper[i];
+    for (int i = fallStart, j = halfTaper; i < n; ++i, ++j)
+        m_weights[i] = m_taper[j];
     m_taperDirty = false;
 }
 
-// window holds exactly N samples and is modified in place.
-void SpectrumAnalyzer::computeSpectrum(float* window)
+// samples holds exactly N samples; the tapered window is formed in m_window.
+void SpectrumAnalyzer::computeSpectrum(const float* samples)
 {
     const int n = m_windowLength;
     m_lastSpectrum.clear(); // keeps the capacity (unless a caller holds a copy)
@@ -178,31 +195,32 @@ void SpectrumAnalyzer::computeSpectrum(float* window)
     double partial[4] = {0.0, 0.0, 0.0, 0.0};
     int i4 = 0;
     for (; i4 + 4 <= n; i4 += 4) {
-        partial[0] += window[i4];
-        partial[1] += window[i4 + 1];
-        partial[2] += window[i4 + 2];
-        partial[3] += window[i4 + 3];
+        partial[0] += samples[i4];
+        partial[1] += samples[i4 + 1];
+        partial[2] += samples[i4 + 2];
+        partial[3] += samples[i4 + 3];
     }
     for (; i4 < n; ++i4)
-        partial[0] += window[i4];
+        partial[0] += samples[i4];
     const double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
     const float mean = static_cast<float>(sum / n);
-    for (int i = 0; i < n; ++i)
-        window[i] -= mean;
 
+    // Mean removed, then the taper factor and the gain, each product rounded to float: one pass.
+    float* window = m_window.data();
     const double p = std::min(std::max(static_cast<double>(m_percent) / 100.0, 0.0), 0.5);
     const int taperLength = static_cast<int>(2.0 * n * p);
     if (taperLength >= 1 && taperLength <= n) {
         if (m_taperDirty || m_taper.empty() || static_cast<int>(m_taper.size()) != taperLength)
             buildTaper(taperLength);
-        const int halfTaper = taperLength / 2;
-        for (int i = 0; i < halfTaper; ++i)
-            window[i] = static_cast<float>(window[i] * m_taper[i]);
-        const int fallStart = n - taperLength + halfTaper;
-        for (int i = fallStart, j = halfTaper; i < n; ++i, ++j)
-            window[i] = static_cast<float>(window[i] * m_taper[j]);
+        const double* weight = m_weights.data();
+        const double gain = m_taperGain;
+        for (int i = 0; i < n; ++i) {
+            const float tapered = static_cast<float>((samples[i] - mean) * weight[i]);
+            window[i] = static_cast<float>(tapered * gain);
+        }
+    } else {
         for (int i = 0; i < n; ++i)
-            window[i] = static_cast<float>(window[i] * m_taperGain);
+            window[i] = samples[i] - mean;
     }
 
     if (m_fft.size() != m_fftSize)
@@ -214,14 +232,30 @@ void SpectrumAnalyzer::computeSpectrum(float* window)
     const float* re = m_fft.real();
     const float* im = m_fft.imag();
     const float divisor = static_cast<float>(n);
-    for (int k = 0; k < bins; ++k) {
+    // The total of the amplitudes is a float sum in bin order, one long chain of additions; it is
+    // summed a chunk behind the amplitudes so that the chain overlaps their square roots.
+    constexpr int kChunk = 16;
+    float total = 0.0f;
+    int k0 = 0;
+    for (; k0 + kChunk <= bins; k0 += kChunk) {
+        for (int k = k0; k < k0 + kChunk; ++k) {
+            const double r = re[k];
+            const double i = im[k];
+            const float magnitude = static_cast<float>(std::sqrt(r * r + i * i));
+            out[k] = 2.0f * magnitude / divisor;
+        }
+        for (int k = k0; k < k0 + kChunk; ++k)
+            total += out[k];
+    }
+    for (int k = k0; k < bins; ++k) {
         const double r = re[k];
         const double i = im[k];
         const float magnitude = static_cast<float>(std::sqrt(r * r + i * i));
         out[k] = 2.0f * magnitude / divisor;
+        total += out[k];
     }
 
-    computeRhythms(m_lastSpectrum, m_lastRhythms);
+    computeRhythms(m_lastSpectrum, total, m_lastRhythms);
     m_lastSharesValid = !m_lastRhythms.isEmpty();
     if (m_lastSharesValid) {
         m_lastShares.assign(m_rhythmWork.begin(), m_rhythmWork.end());
@@ -241,13 +275,16 @@ float SpectrumAnalyzer::lastRhythmShare(int index) const
 QMap<QString, float> SpectrumAnalyzer::calculateRhythms(QVector<float> spectrum)
 {
     QMap<QString, float> map;
-    computeRhythms(spectrum, map);
+    float total = 0.0f;
+    for (float a : qAsConst(spectrum))
+        total += a;
+    computeRhythms(spectrum, total, map);
     return map;
 }
 
 // Fills map in place: when it already holds exactly the keys of this result (every frame after
 // the first), only the values change and no node is allocated.
-void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, QMap<QString, float>& map)
+void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, float total, QMap<QString, float>& map)
 {
     const int size = spectrum.size();
     auto outside = [size](int index) { return index < 0 || index >= size; };
@@ -258,9 +295,6 @@ void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, QMap<QStri
         return;
     }
     const float* a = spectrum.constData();
-    float total = 0.0f;
-    for (int k = 0; k < size; ++k)
-        total += a[k];
     if (m_outputRhythmsValues)
         m_lastRhythmsValues.insert(QStringLiteral("sum"), spectrum);
     if (total <= 0.0f) {

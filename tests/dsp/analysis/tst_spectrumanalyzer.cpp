@@ -215,6 +215,25 @@ void TestSpectrumAnalyzer::fftEqualsRecursiveTransform_data()
         QTest::newRow(qPrintable(QString::number(n))) << n;
 }
 
+// Equal to the bit, but for the sign of zero (which == ignores); QCOMPARE on floats would accept
+// a rounding difference.
+bool sameBins(const float* re, const float* im, const std::vector<std::complex<float>>& expected,
+              QString* where)
+{
+    for (int k = 0; k < static_cast<int>(expected.size()); ++k) {
+        if (re[k] != expected[k].real() || im[k] != expected[k].imag()) {
+            *where = QStringLiteral("bin %1: (%2, %3), expected (%4, %5)")
+                         .arg(k)
+                         .arg(double(re[k]), 0, 'g', 9)
+                         .arg(double(im[k]), 0, 'g', 9)
+                         .arg(double(expected[k].real()), 0, 'g', 9)
+                         .arg(double(expected[k].imag()), 0, 'g', 9);
+            return false;
+        }
+    }
+    return true;
+}
+
 // The iterative transform must reproduce the recursive one exactly, not only closely.
 void TestSpectrumAnalyzer::fftEqualsRecursiveTransform()
 {
@@ -229,25 +248,28 @@ void TestSpectrumAnalyzer::fftEqualsRecursiveTransform()
     const std::vector<std::complex<float>> inCopy = in;
     SpectrumAnalyzer::fft(n, in.data(), viaStatic.data());
     QVERIFY(in == inCopy);
+    std::vector<float> re(n), im(n);
     for (int k = 0; k < n; ++k) {
-        QCOMPARE(viaStatic[k].real(), expected[k].real());
-        QCOMPARE(viaStatic[k].imag(), expected[k].imag());
+        re[k] = viaStatic[k].real();
+        im[k] = viaStatic[k].imag();
     }
+    QString where;
+    QVERIFY2(sameBins(re.data(), im.data(), expected, &where), qPrintable(where));
 
-    // The real-input path used by the analyzer, zero-padded.
-    const int count = std::max(1, n - n / 7);
-    std::vector<float> real(count);
-    std::vector<std::complex<float>> padded(n, std::complex<float>(0.0f, 0.0f));
-    for (int i = 0; i < count; ++i) {
-        real[i] = in[i].real();
-        padded[i] = std::complex<float>(real[i], 0.0f);
-    }
-    recursiveFft(n, padded.data(), expected.data());
+    // The real-input path used by the analyzer (its own first stages), unpadded and zero-padded;
+    // one plan for all, so that a shorter input must not see the previous one's samples.
     Radix2Fft plan(n);
-    plan.transformReal(real.data(), count);
-    for (int k = 0; k < n; ++k) {
-        QCOMPARE(plan.real()[k], expected[k].real());
-        QCOMPARE(plan.imag()[k], expected[k].imag());
+    for (int count : {n, std::max(1, n - n / 7), 1}) {
+        std::vector<float> real(count);
+        std::vector<std::complex<float>> padded(n, std::complex<float>(0.0f, 0.0f));
+        for (int i = 0; i < count; ++i) {
+            real[i] = in[i].real();
+            padded[i] = std::complex<float>(real[i], 0.0f);
+        }
+        recursiveFft(n, padded.data(), expected.data());
+        plan.transformReal(real.data(), count);
+        QVERIFY2(sameBins(plan.real(), plan.imag(), expected, &where),
+                 qPrintable(QStringLiteral("%1 samples: %2").arg(count).arg(where)));
     }
 }
 

@@ -20,31 +20,28 @@ void RollingBuffer::append(const float* samples, int count)
         return;
     if (count >= m_capacity) {
         // Only the newest `capacity` samples of this block survive.
-        m_data.resize(m_capacity);
-        std::copy(samples + (count - m_capacity), samples + count, m_data.begin());
+        m_data.assign(samples + (count - m_capacity), samples + count);
         m_start = 0;
         return;
     }
-    if (m_data.capacity() < 2 * m_capacity + count)
-        m_data.reserve(2 * m_capacity + count);
-    const int old = m_data.size();
-    m_data.resize(old + count);
-    std::copy(samples, samples + count, m_data.begin() + old);
+    const size_t room = 2 * size_t(m_capacity) + size_t(count);
+    if (m_data.capacity() < room)
+        m_data.reserve(room);
+    m_data.insert(m_data.end(), samples, samples + count);
     const int excess = size() - m_capacity;
     if (excess > 0)
         m_start += excess;
     if (m_start >= m_capacity) {
-        m_data.remove(0, m_start);
+        m_data.erase(m_data.begin(), m_data.begin() + m_start);
         m_start = 0;
     }
 }
 
 QVector<float> RollingBuffer::toVector() const
 {
-    // Always a copy of its own: mid() may hand out the buffer's own storage, shared, and the
-    // engine then writes into it again as soon as the reader in another thread has dropped its
-    // reference. Qt's check for that is a relaxed load, which orders nothing between the two.
-    return QVector<float>(m_data.constBegin() + m_start, m_data.constEnd());
+    // Always a copy of its own, never storage the engine writes into again: a reader in another
+    // thread keeps it.
+    return QVector<float>(m_data.cbegin() + m_start, m_data.cend());
 }
 
 QVector<float> RollingBuffer::take()

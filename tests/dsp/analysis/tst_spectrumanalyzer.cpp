@@ -129,6 +129,7 @@ private slots:
     void taperTable();
     void wrongWindowLengthGivesEmptySpectrum();
     void windowBookkeeping();
+    void streamedFramesMatchTheirWindows();
     void backlogIsBounded();
     void settersClampAndRestart();
     void rhythmShares();
@@ -436,6 +437,33 @@ void TestSpectrumAnalyzer::windowBookkeeping()
     const QVector<float> next = a.addDataSample(QVector<float>());
     QCOMPARE(next, check.calculateSpectrum(QVector<float>(s.begin() + step, s.end())));
     QCOMPARE(a.bufferedSamples(), n - step);
+}
+
+// A long stream in blocks that do not divide the step: every frame must be the spectrum of the
+// window one step after the previous, also after the buffer has dropped and compacted its oldest
+// samples many times over.
+void TestSpectrumAnalyzer::streamedFramesMatchTheirWindows()
+{
+    SpectrumAnalyzer a;
+    addStandardRhythms(a);
+    a.configure(125.0f, 2.0f, 0.2f, 50.0f);
+    SpectrumAnalyzer check;
+    check.configure(125.0f, 2.0f, 0.2f, 50.0f);
+    const int n = a.getWindowLength();
+    const int step = a.getStepLength();
+    const std::vector<float> s = testSignal(n + 40 * step, 125.0f, 11);
+    int frames = 0;
+    for (size_t at = 0; at < s.size(); at += 7) {
+        const size_t end = std::min(s.size(), at + 7);
+        const QVector<float> spectrum = a.addDataSample(QVector<float>(s.begin() + at, s.begin() + end));
+        if (spectrum.isEmpty())
+            continue;
+        const auto from = s.begin() + frames * step;
+        QVERIFY2(spectrum == check.calculateSpectrum(QVector<float>(from, from + n)),
+                 qPrintable(QStringLiteral("frame %1").arg(frames)));
+        ++frames;
+    }
+    QCOMPARE(frames, 41);
 }
 
 void TestSpectrumAnalyzer::backlogIsBounded()

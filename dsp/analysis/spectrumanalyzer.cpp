@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // round(rate * seconds) with halves rounded up, limited to the analyzer's maximum.
@@ -13,6 +17,49 @@ int samplesFor(float rate, float seconds)
         return 0;
     return x > SpectrumAnalyzer::kMaxWindowSamples ? SpectrumAnalyzer::kMaxWindowSamples
                                                    : static_cast<int>(x);
+}
+
+float amplitude(float re, float im, float divisor)
+{
+    const double r = re;
+    const double i = im;
+    const float magnitude = static_cast<float>(std::sqrt(r * r + i * i));
+    return 2.0f * magnitude / divisor;
+}
+
+// out[k] = 2 |(re[k], im[k])| / divisor (the modulus in double, rounded to float) and the float sum
+// of out in index order. That sum is one long chain of additions; four bins at a time, it runs
+// beside the square roots of the next four instead of after all of them.
+float amplitudesAndTotal(const float* re, const float* im, float divisor, float* out, int count)
+{
+    float total = 0.0f;
+    int k = 0;
+#ifdef __SSE2__
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 d = _mm_set1_ps(divisor);
+    for (; k + 4 <= count; k += 4) {
+        const __m128 r = _mm_loadu_ps(re + k);
+        const __m128 i = _mm_loadu_ps(im + k);
+        const __m128d rLow = _mm_cvtps_pd(r);
+        const __m128d rHigh = _mm_cvtps_pd(_mm_movehl_ps(r, r));
+        const __m128d iLow = _mm_cvtps_pd(i);
+        const __m128d iHigh = _mm_cvtps_pd(_mm_movehl_ps(i, i));
+        const __m128d mLow = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(rLow, rLow), _mm_mul_pd(iLow, iLow)));
+        const __m128d mHigh = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(rHigh, rHigh), _mm_mul_pd(iHigh, iHigh)));
+        const __m128 m = _mm_movelh_ps(_mm_cvtpd_ps(mLow), _mm_cvtpd_ps(mHigh));
+        const __m128 a = _mm_div_ps(_mm_mul_ps(two, m), d);
+        _mm_storeu_ps(out + k, a);
+        total += out[k];
+        total += out[k + 1];
+        total += out[k + 2];
+        total += out[k + 3];
+    }
+#endif
+    for (; k < count; ++k) {
+        out[k] = amplitude(re[k], im[k], divisor);
+        total += out[k];
+    }
+    return total;
 }
 
 } // namespace
@@ -231,29 +278,7 @@ void SpectrumAnalyzer::computeSpectrum(const float* samples)
     float* out = m_lastSpectrum.data();
     const float* re = m_fft.real();
     const float* im = m_fft.imag();
-    const float divisor = static_cast<float>(n);
-    // The total of the amplitudes is a float sum in bin order, one long chain of additions; it is
-    // summed a chunk behind the amplitudes so that the chain overlaps their square roots.
-    constexpr int kChunk = 16;
-    float total = 0.0f;
-    int k0 = 0;
-    for (; k0 + kChunk <= bins; k0 += kChunk) {
-        for (int k = k0; k < k0 + kChunk; ++k) {
-            const double r = re[k];
-            const double i = im[k];
-            const float magnitude = static_cast<float>(std::sqrt(r * r + i * i));
-            out[k] = 2.0f * magnitude / divisor;
-        }
-        for (int k = k0; k < k0 + kChunk; ++k)
-            total += out[k];
-    }
-    for (int k = k0; k < bins; ++k) {
-        const double r = re[k];
-        const double i = im[k];
-        const float magnitude = static_cast<float>(std::sqrt(r * r + i * i));
-        out[k] = 2.0f * magnitude / divisor;
-        total += out[k];
-    }
+    const float total = amplitudesAndTotal(re, im, static_cast<float>(n), out, bins);
 
     computeRhythms(m_lastSpectrum, total, m_lastRhythms);
     m_lastSharesValid = !m_lastRhythms.isEmpty();

@@ -123,6 +123,8 @@ private slots:
     void staticFftRefusesOtherSizes();
     void spectrumMatchesDirectDft_data();
     void spectrumMatchesDirectDft();
+    void spectrumIsItsArithmeticToTheBit_data();
+    void spectrumIsItsArithmeticToTheBit();
     void sineReadsBackItsAmplitude_data();
     void sineReadsBackItsAmplitude();
     void taperTable_data();
@@ -323,6 +325,75 @@ void TestSpectrumAnalyzer::spectrumMatchesDirectDft()
                 QStringLiteral("bin %1: %2, expected %3").arg(k).arg(spectrum[k]).arg(expected[k])));
     }
     QCOMPARE(a.getLastSpectrum(), spectrum);
+}
+
+void TestSpectrumAnalyzer::spectrumIsItsArithmeticToTheBit_data()
+{
+    QTest::addColumn<float>("rate");
+    QTest::addColumn<float>("percent");
+    QTest::newRow("250 Hz, 50 %") << 250.0f << 50.0f;
+    QTest::newRow("125 Hz, no taper") << 125.0f << 0.0f;
+    QTest::newRow("100 Hz, 33 % (odd taper length)") << 100.0f << 33.3f;
+    QTest::newRow("1.5 Hz, 20 % (one vector step and one bin)") << 1.5f << 20.0f;
+}
+
+// The spectrum's steps as the class defines them, one at a time and sample by sample, with the
+// recursive transform: the analyzer's fused and vectorised passes must give the same floats, and
+// the rhythm total must be the float sum of the amplitudes in bin order.
+void TestSpectrumAnalyzer::spectrumIsItsArithmeticToTheBit()
+{
+    QFETCH(float, rate);
+    QFETCH(float, percent);
+    SpectrumAnalyzer a;
+    a.addRhythm(QStringLiteral("all"), 0.0f, 1000.0f);
+    a.configure(rate, 4.0f, 1.0f, percent);
+    const int n = a.getWindowLength();
+    const int m = a.getFftSize();
+    const std::vector<float> s = testSignal(n, rate, 21);
+
+    double sum = 0.0;
+    for (float v : s)
+        sum += v;
+    const float mean = static_cast<float>(sum / n);
+    std::vector<float> w(s.begin(), s.end());
+    for (float& v : w)
+        v -= mean;
+    const int l = static_cast<int>(2.0 * n * std::min(percent / 100.0, 0.5));
+    if (l >= 1) {
+        std::vector<double> taper(l);
+        double taperSum = 0.0;
+        for (int i = 0; i < l; ++i) {
+            taper[i] = 0.5 * (1.0 - std::cos(2.0 * M_PI * i / l));
+            taperSum += taper[i];
+        }
+        for (int i = 0; i < l / 2; ++i)
+            w[i] = static_cast<float>(w[i] * taper[i]);
+        for (int i = n - l + l / 2, j = l / 2; i < n; ++i, ++j)
+            w[i] = static_cast<float>(w[i] * taper[j]);
+        const double gain = n / ((n - l) + taperSum);
+        for (float& v : w)
+            v = static_cast<float>(v * gain);
+    }
+    std::vector<std::complex<float>> x(m, std::complex<float>(0.0f, 0.0f)), y(m);
+    for (int i = 0; i < n; ++i)
+        x[i] = std::complex<float>(w[i], 0.0f);
+    recursiveFft(m, x.data(), y.data());
+    QVector<float> expected(m / 2 + 1);
+    float total = 0.0f;
+    for (int k = 0; k < expected.size(); ++k) {
+        const double re = y[k].real(), im = y[k].imag();
+        expected[k] = 2.0f * static_cast<float>(std::sqrt(re * re + im * im)) / static_cast<float>(n);
+        total += expected[k];
+    }
+
+    const QVector<float> spectrum = a.calculateSpectrum(toVector(s));
+    QCOMPARE(spectrum.size(), expected.size());
+    for (int k = 0; k < spectrum.size(); ++k)
+        QVERIFY2(spectrum[k] == expected[k], qPrintable(QStringLiteral("bin %1: %2, expected %3")
+                                                            .arg(k)
+                                                            .arg(double(spectrum[k]), 0, 'g', 9)
+                                                            .arg(double(expected[k]), 0, 'g', 9)));
+    QVERIFY(a.getLastTotal() == total);
 }
 
 void TestSpectrumAnalyzer::sineReadsBackItsAmplitude_data()

@@ -35,6 +35,75 @@ inline void store4(float* p, Float4 v)
 #define TALVIMARK_FFT_CLONES
 #endif
 
+#if defined(__GNUC__) || defined(__clang__)
+#define TALVIMARK_FFT_INLINE inline __attribute__((always_inline))
+#else
+#define TALVIMARK_FFT_INLINE inline
+#endif
+
+// One butterfly of every lane: (x, y) becomes (x + w*y, x - w*y), the product formed as in
+// runStages(). V is a float or a vector of floats; forced inline so that wide vectors never cross
+// a call (the calling convention differs between the clones).
+template <typename V>
+TALVIMARK_FFT_INLINE void butterfly(const V& wr, const V& wi, V& xr, V& xi, V& yr, V& yi)
+{
+    const V tr = wr * yr - wi * yi;
+    const V ti = wr * yi + wi * yr;
+    const V er = xr, ei = xi;
+    xr = er + tr;
+    xi = ei + ti;
+    yr = er - tr;
+    yi = ei - ti;
+}
+
+template <typename V> TALVIMARK_FFT_INLINE void loadLanes(V& v, const float* p)
+{
+    std::memcpy(&v, p, sizeof v);
+}
+
+template <typename V> TALVIMARK_FFT_INLINE void storeLanes(float* p, const V& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Two stages in one pass over a group of 2L points in quarters a, b, c, d (offsets into re and
+// im): the stage of size L on (a, b) and on (c, d) with the twiddles w1, then the stage of size
+// 2L on (a, c) with w2 and on (b, d) with w2b (the second half of that stage's twiddles). Every
+// butterfly sees the operands it sees stage by stage; the values only stay in registers between.
+template <typename V>
+TALVIMARK_FFT_INLINE void twoStages(const float* w1r, const float* w1i, const float* w2r, const float* w2i,
+                                    const float* w2br, const float* w2bi, float* re, float* im, int a, int b,
+                                    int c, int d)
+{
+    V ar, ai, br, bi, cr, ci, dr, di, wr, wi;
+    loadLanes(ar, re + a);
+    loadLanes(ai, im + a);
+    loadLanes(br, re + b);
+    loadLanes(bi, im + b);
+    loadLanes(cr, re + c);
+    loadLanes(ci, im + c);
+    loadLanes(dr, re + d);
+    loadLanes(di, im + d);
+    loadLanes(wr, w1r);
+    loadLanes(wi, w1i);
+    butterfly(wr, wi, ar, ai, br, bi);
+    butterfly(wr, wi, cr, ci, dr, di);
+    loadLanes(wr, w2r);
+    loadLanes(wi, w2i);
+    butterfly(wr, wi, ar, ai, cr, ci);
+    loadLanes(wr, w2br);
+    loadLanes(wi, w2bi);
+    butterfly(wr, wi, br, bi, dr, di);
+    storeLanes(re + a, ar);
+    storeLanes(im + a, ai);
+    storeLanes(re + b, br);
+    storeLanes(im + b, bi);
+    storeLanes(re + c, cr);
+    storeLanes(im + c, ci);
+    storeLanes(re + d, dr);
+    storeLanes(im + d, di);
+}
+
 } // namespace
 
 void Radix2Fft::makeTwiddle(int k, int n, std::complex<float>& w)
@@ -149,7 +218,31 @@ TALVIMARK_FFT_CLONES void Radix2Fft::runStages(int firstLength)
         im[i + 1] = ai - bi;
     }
 
-    for (int len = std::max(4, firstLength); len <= n; len <<= 1) {
+    int len = std::max(4, firstLength);
+    // Two stages per pass while two remain: half the loads and stores of the work arrays.
+    for (; 2 * len <= n && len >= 8; len <<= 2) {
+        const int half = len >> 1;
+        const float* w1r = m_twRe.data() + (half - 1);
+        const float* w1i = m_twIm.data() + (half - 1);
+        const float* w2r = m_twRe.data() + (len - 1);
+        const float* w2i = m_twIm.data() + (len - 1);
+        for (int base = 0; base < n; base += 2 * len) {
+            int k = 0;
+#ifdef TALVIMARK_FFT_VECTOR
+            for (; k + 8 <= half; k += 8)
+                twoStages<Float8>(w1r + k, w1i + k, w2r + k, w2i + k, w2r + half + k, w2i + half + k, re, im,
+                                  base + k, base + half + k, base + len + k, base + len + half + k);
+            for (; k + 4 <= half; k += 4)
+                twoStages<Float4>(w1r + k, w1i + k, w2r + k, w2i + k, w2r + half + k, w2i + half + k, re, im,
+                                  base + k, base + half + k, base + len + k, base + len + half + k);
+#endif
+            for (; k < half; ++k)
+                twoStages<float>(w1r + k, w1i + k, w2r + k, w2i + k, w2r + half + k, w2i + half + k, re, im,
+                                 base + k, base + half + k, base + len + k, base + len + half + k);
+        }
+    }
+
+    for (; len <= n; len <<= 1) {
         const int half = len >> 1;
         const float* wr = m_twRe.data() + (half - 1);
         const float* wi = m_twIm.data() + (half - 1);

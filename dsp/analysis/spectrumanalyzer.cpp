@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TALVIMARK_SPECTRUM_SIMD 1
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -28,13 +29,23 @@ float amplitude(float re, float im, float divisor)
 }
 
 // out[k] = 2 |(re[k], im[k])| / divisor (the modulus in double, rounded to float) and the float sum
-// of out in index order. That sum is one long chain of additions; four bins at a time, it runs
-// beside the square roots of the next four instead of after all of them.
-float amplitudesAndTotal(const float* re, const float* im, float divisor, float* out, int count)
+// of out in index order. That sum is one long chain of additions; a few bins at a time, it runs
+// beside the square roots of the next ones instead of after all of them.
+float amplitudesAndTotalScalar(const float* re, const float* im, float divisor, float* out, int count, int k,
+                               float total)
+{
+    for (; k < count; ++k) {
+        out[k] = amplitude(re[k], im[k], divisor);
+        total += out[k];
+    }
+    return total;
+}
+
+#ifdef TALVIMARK_SPECTRUM_SIMD
+float amplitudesAndTotalSse2(const float* re, const float* im, float divisor, float* out, int count)
 {
     float total = 0.0f;
     int k = 0;
-#ifdef __SSE2__
     const __m128 two = _mm_set1_ps(2.0f);
     const __m128 d = _mm_set1_ps(divisor);
     for (; k + 4 <= count; k += 4) {
@@ -47,19 +58,54 @@ float amplitudesAndTotal(const float* re, const float* im, float divisor, float*
         const __m128d mLow = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(rLow, rLow), _mm_mul_pd(iLow, iLow)));
         const __m128d mHigh = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(rHigh, rHigh), _mm_mul_pd(iHigh, iHigh)));
         const __m128 m = _mm_movelh_ps(_mm_cvtpd_ps(mLow), _mm_cvtpd_ps(mHigh));
-        const __m128 a = _mm_div_ps(_mm_mul_ps(two, m), d);
-        _mm_storeu_ps(out + k, a);
+        _mm_storeu_ps(out + k, _mm_div_ps(_mm_mul_ps(two, m), d));
         total += out[k];
         total += out[k + 1];
         total += out[k + 2];
         total += out[k + 3];
     }
-#endif
-    for (; k < count; ++k) {
-        out[k] = amplitude(re[k], im[k], divisor);
-        total += out[k];
+    return amplitudesAndTotalScalar(re, im, divisor, out, count, k, total);
+}
+
+// The same eight bins at a time where the processor has AVX (no FMA: the products are rounded as
+// above).
+__attribute__((target("avx"))) float amplitudesAndTotalAvx(const float* re, const float* im, float divisor,
+                                                           float* out, int count)
+{
+    float total = 0.0f;
+    int k = 0;
+    const __m256 two = _mm256_set1_ps(2.0f);
+    const __m256 d = _mm256_set1_ps(divisor);
+    for (; k + 8 <= count; k += 8) {
+        const __m256 r = _mm256_loadu_ps(re + k);
+        const __m256 i = _mm256_loadu_ps(im + k);
+        const __m256d rLow = _mm256_cvtps_pd(_mm256_castps256_ps128(r));
+        const __m256d rHigh = _mm256_cvtps_pd(_mm256_extractf128_ps(r, 1));
+        const __m256d iLow = _mm256_cvtps_pd(_mm256_castps256_ps128(i));
+        const __m256d iHigh = _mm256_cvtps_pd(_mm256_extractf128_ps(i, 1));
+        const __m256d mLow =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(rLow, rLow), _mm256_mul_pd(iLow, iLow)));
+        const __m256d mHigh =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(rHigh, rHigh), _mm256_mul_pd(iHigh, iHigh)));
+        const __m256 m =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(mLow)), _mm256_cvtpd_ps(mHigh), 1);
+        _mm256_storeu_ps(out + k, _mm256_div_ps(_mm256_mul_ps(two, m), d));
+        for (int j = 0; j < 8; ++j)
+            total += out[k + j];
     }
-    return total;
+    return amplitudesAndTotalScalar(re, im, divisor, out, count, k, total);
+}
+#endif
+
+float amplitudesAndTotal(const float* re, const float* im, float divisor, float* out, int count)
+{
+#ifdef TALVIMARK_SPECTRUM_SIMD
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx ? amplitudesAndTotalAvx(re, im, divisor, out, count)
+               : amplitudesAndTotalSse2(re, im, divisor, out, count);
+#else
+    return amplitudesAndTotalScalar(re, im, divisor, out, count, 0, 0.0f);
+#endif
 }
 
 } // namespace

@@ -329,18 +329,25 @@ template <typename T> struct FirstStages
 };
 
 #ifdef TALVIMARK_FFT_VECTOR
+// Two-vector shuffle with constant lane indexes (0..3 from x, 4..7 from y).
+#if defined(__clang__) || __GNUC__ >= 12
+#define TALVIMARK_SHUFFLE4(x, y, i, j, k, l) __builtin_shufflevector(x, y, i, j, k, l)
+#else
+typedef int Int4 __attribute__((vector_size(16)));
+#define TALVIMARK_SHUFFLE4(x, y, i, j, k, l) __builtin_shuffle(x, y, Int4{i, j, k, l})
+#endif
+
 // Rows a, b, c, d (lane j: block j) to columns (block j: a[j], b[j], c[j], d[j]).
 inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d)
 {
-    typedef int Int4 __attribute__((vector_size(16)));
-    const Float4 t0 = __builtin_shuffle(a, b, Int4{0, 4, 1, 5});
-    const Float4 t1 = __builtin_shuffle(a, b, Int4{2, 6, 3, 7});
-    const Float4 t2 = __builtin_shuffle(c, d, Int4{0, 4, 1, 5});
-    const Float4 t3 = __builtin_shuffle(c, d, Int4{2, 6, 3, 7});
-    a = __builtin_shuffle(t0, t2, Int4{0, 1, 4, 5});
-    b = __builtin_shuffle(t0, t2, Int4{2, 3, 6, 7});
-    c = __builtin_shuffle(t1, t3, Int4{0, 1, 4, 5});
-    d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
+    const Float4 t0 = TALVIMARK_SHUFFLE4(a, b, 0, 4, 1, 5);
+    const Float4 t1 = TALVIMARK_SHUFFLE4(a, b, 2, 6, 3, 7);
+    const Float4 t2 = TALVIMARK_SHUFFLE4(c, d, 0, 4, 1, 5);
+    const Float4 t3 = TALVIMARK_SHUFFLE4(c, d, 2, 6, 3, 7);
+    a = TALVIMARK_SHUFFLE4(t0, t2, 0, 1, 4, 5);
+    b = TALVIMARK_SHUFFLE4(t0, t2, 2, 3, 6, 7);
+    c = TALVIMARK_SHUFFLE4(t1, t3, 0, 1, 4, 5);
+    d = TALVIMARK_SHUFFLE4(t1, t3, 2, 3, 6, 7);
 }
 
 inline Float4 broadcast4(float v)

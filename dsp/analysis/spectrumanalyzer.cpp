@@ -218,11 +218,17 @@ QPair<int, int> SpectrumAnalyzer::binRange(float low, float high) const
 
 QVector<float> SpectrumAnalyzer::addDataSample(QVector<float> samples)
 {
-    m_buffer.insert(m_buffer.end(), samples.cbegin(), samples.cend());
+    return addSamples(samples.constData(), samples.size()) ? m_lastSpectrum : QVector<float>();
+}
+
+bool SpectrumAnalyzer::addSamples(const float* samples, int count)
+{
+    if (count > 0)
+        m_buffer.insert(m_buffer.end(), samples, samples + count);
     const size_t n = static_cast<size_t>(m_windowLength);
     const size_t live = m_buffer.size() - m_bufferStart;
     if (n < 1 || live < n)
-        return QVector<float>();
+        return false;
 
     if (n > 2)
         computeSpectrum(m_buffer.data() + m_bufferStart);
@@ -240,7 +246,7 @@ QVector<float> SpectrumAnalyzer::addDataSample(QVector<float> samples)
         m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_bufferStart));
         m_bufferStart = 0;
     }
-    return m_lastSpectrum;
+    return !m_lastSpectrum.isEmpty();
 }
 
 QVector<float> SpectrumAnalyzer::calculateSpectrum(QVector<float>&& window)

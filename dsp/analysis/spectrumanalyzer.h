@@ -69,6 +69,9 @@ public:
     // When the caller feeds more than one step per call, the backlog is kept to at most
     // N + step samples (the oldest are dropped) so that memory and latency stay bounded.
     QVector<float> addDataSample(QVector<float> samples);
+    // The same without a vector on either side (the engine's per-block call): true when a window
+    // was complete and getLastSpectrum() holds its spectrum.
+    bool addSamples(const float* samples, int count);
     // Spectrum of exactly N samples; any other length gives an empty vector.
     QVector<float> calculateSpectrum(QVector<float>&& window);
     QMap<QString, float> calculateRhythms(QVector<float> spectrum);

@@ -33,7 +33,9 @@ void DataPath::configure(const QList<MontageChannel>& montage, int deviceChannel
     m_filteredGrab.assign(size_t(mc), RollingBuffer());
     m_clean.resize(m_deviceChannels);
     m_raw.resize(mc);
-    m_filtered.resize(mc);
+    for (QVector<QVector<float>>& set : m_filteredSets)
+        set.resize(mc);
+    m_filteredSet = 0;
     setStorageSeconds(m_storageSeconds);
 }
 
@@ -48,18 +50,40 @@ void DataPath::setStorageSeconds(int seconds)
 
 bool DataPath::accepts(const QVector<QVector<float>>& block) const
 {
-    if (m_deviceChannels <= 0 || block.size() < m_deviceChannels || block.first().isEmpty())
+    if (m_deviceChannels <= 0 || block.size() < m_deviceChannels || block.constFirst().isEmpty())
         return false;
-    const int n = block.first().size();
+    const int n = block.constFirst().size();
     for (int c = 1; c < m_deviceChannels; ++c)
         if (block[c].size() != n)
             return false;
     return true;
 }
 
+QVector<QVector<float>>& DataPath::nextFilteredSet()
+{
+    auto unshared = [](QVector<QVector<float>>& set) {
+        if (!set.isDetached())
+            return false;
+        for (const QVector<float>& channel : qAsConst(set))
+            if (!channel.isDetached() && !channel.isEmpty())
+                return false;
+        return true;
+    };
+    for (int i = 1; i <= kFilteredSets; ++i) {
+        const int candidate = (m_filteredSet + i) % kFilteredSets;
+        if (unshared(m_filteredSets[candidate])) {
+            m_filteredSet = candidate;
+            return m_filteredSets[candidate];
+        }
+    }
+    // Every set is still held: the next one detaches (a copy for this block only).
+    m_filteredSet = (m_filteredSet + 1) % kFilteredSets;
+    return m_filteredSets[m_filteredSet];
+}
+
 int DataPath::process(const QVector<QVector<float>>& block)
 {
-    const int n = block.first().size();
+    const int n = block.constFirst().size();
     int replaced = 0;
     for (int c = 0; c < m_deviceChannels; ++c) {
         QVector<float>& clean = m_clean[c];
@@ -80,6 +104,7 @@ int DataPath::process(const QVector<QVector<float>>& block)
         m_deviceBuffers[size_t(c)].append(out, n);
     }
 
+    QVector<QVector<float>>& filtered = nextFilteredSet();
     for (int m = 0; m < m_montage.size(); ++m) {
         applyMontage(m, m_clean, n);
         QVector<float>& x = m_raw[m];
@@ -87,7 +112,7 @@ int DataPath::process(const QVector<QVector<float>>& block)
         if (m_grab)
             m_rawGrab[size_t(m)].append(x.constData(), x.size());
 
-        QVector<float>& y = m_filtered[m];
+        QVector<float>& y = filtered[m];
         y.resize(x.size());
         std::copy(x.constBegin(), x.constEnd(), y.begin());
         m_chains[size_t(m)].process(y.data(), y.size());

@@ -40,7 +40,7 @@ public:
     int process(const QVector<QVector<float>>& block);
     // This block's samples after the montage (raw) and after the filters, per montage channel.
     const QVector<QVector<float>>& blockRaw() const { return m_raw; }
-    const QVector<QVector<float>>& blockFiltered() const { return m_filtered; }
+    const QVector<QVector<float>>& blockFiltered() const { return m_filteredSets[m_filteredSet]; }
 
     QVector<QVector<float>> deviceData() const { return copy(m_deviceBuffers); }
     QVector<QVector<float>> rawData() const { return copy(m_rawBuffers); }
@@ -53,6 +53,7 @@ private:
     static QVector<QVector<float>> copy(const std::vector<RollingBuffer>& buffers);
     static QVector<QVector<float>> take(std::vector<RollingBuffer>& buffers);
     void applyMontage(int m, const QVector<QVector<float>>& block, int n);
+    QVector<QVector<float>>& nextFilteredSet();
 
     QList<MontageChannel> m_montage;
     std::vector<FilterChain> m_chains;
@@ -64,7 +65,12 @@ private:
     std::vector<float> m_lastFinite; // per device channel
     QVector<QVector<float>> m_clean; // the block with gaps held
     QVector<QVector<float>> m_raw;
-    QVector<QVector<float>> m_filtered;
+    // The filtered samples leave the engine in results that receivers in other threads may still
+    // hold when the next block comes; each block is written into the first of a few sets that no
+    // result shares any more, so that a late receiver does not make every channel reallocate.
+    static constexpr int kFilteredSets = 3;
+    QVector<QVector<float>> m_filteredSets[kFilteredSets];
+    int m_filteredSet = 0;
     int m_deviceChannels = 0;
     float m_rate = 0.0f;
     int m_storageSeconds = 10;

@@ -24,14 +24,14 @@ DeredoDataResult DeredoCore::addDataChannelWise(QVector<QVector<float>> block)
     bool frame = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_channelCount <= 0 || block.isEmpty() || block.first().isEmpty())
+        if (m_channelCount <= 0 || block.isEmpty() || block.constFirst().isEmpty())
             return result;
         if (!m_data.accepts(block)) {
             m_link.addMalformed();
             return result;
         }
         const qint64 t = QDateTime::currentMSecsSinceEpoch();
-        m_link.addBlock(block.first().size(), t);
+        m_link.addBlock(block.constFirst().size(), t);
         m_link.addNonFinite(m_data.process(block));
         result.filtered = m_data.blockFiltered();
         result.timestamp = t;

@@ -1,6 +1,24 @@
 #include "core/rollingbuffer.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+// A block is a few samples per channel: copied in place, a call to memcpy would cost more than
+// the copy itself.
+inline void copySamples(float* dst, const float* src, int count)
+{
+    if (count > 16) {
+        std::memcpy(dst, src, sizeof(float) * size_t(count));
+        return;
+    }
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        std::memcpy(dst + i, src + i, 4 * sizeof(float));
+    for (; i < count; ++i)
+        dst[i] = src[i];
+}
+} // namespace
 
 void RollingBuffer::setCapacity(int capacity)
 {
@@ -10,8 +28,8 @@ void RollingBuffer::setCapacity(int capacity)
 
 void RollingBuffer::clear()
 {
-    m_data.clear();
     m_start = 0;
+    m_end = 0;
 }
 
 void RollingBuffer::append(const float* samples, int count)
@@ -20,31 +38,36 @@ void RollingBuffer::append(const float* samples, int count)
         return;
     if (count >= m_capacity) {
         // Only the newest `capacity` samples of this block survive.
-        m_data.resize(m_capacity);
-        std::copy(samples + (count - m_capacity), samples + count, m_data.begin());
+        if (m_data.size() < size_t(m_capacity))
+            m_data.resize(size_t(m_capacity));
+        std::memcpy(m_data.data(), samples + (count - m_capacity), sizeof(float) * size_t(m_capacity));
         m_start = 0;
+        m_end = m_capacity;
         return;
     }
-    if (m_data.capacity() < 2 * m_capacity + count)
-        m_data.reserve(2 * m_capacity + count);
-    const int old = m_data.size();
-    m_data.resize(old + count);
-    std::copy(samples, samples + count, m_data.begin() + old);
-    const int excess = size() - m_capacity;
-    if (excess > 0)
-        m_start += excess;
-    if (m_start >= m_capacity) {
-        m_data.remove(0, m_start);
+    if (size_t(m_end) + size_t(count) > m_data.size()) {
+        // No room behind the live samples: move them to the front (at most once per capacity's
+        // worth of samples), and make the storage large enough for that to hold from now on.
+        const int live = size();
+        if (m_start > 0 && live > 0)
+            std::memmove(m_data.data(), m_data.data() + m_start, sizeof(float) * size_t(live));
         m_start = 0;
+        m_end = live;
+        const size_t room = 2 * size_t(m_capacity) + size_t(count);
+        if (m_data.size() < room)
+            m_data.resize(room);
     }
+    copySamples(m_data.data() + m_end, samples, count);
+    m_end += count;
+    if (size() > m_capacity)
+        m_start = m_end - m_capacity;
 }
 
 QVector<float> RollingBuffer::toVector() const
 {
-    // Always a copy of its own: mid() may hand out the buffer's own storage, shared, and the
-    // engine then writes into it again as soon as the reader in another thread has dropped its
-    // reference. Qt's check for that is a relaxed load, which orders nothing between the two.
-    return QVector<float>(m_data.constBegin() + m_start, m_data.constEnd());
+    // Always a copy of its own, never storage the engine writes into again: a reader in another
+    // thread keeps it.
+    return QVector<float>(m_data.cbegin() + m_start, m_data.cbegin() + m_end);
 }
 
 QVector<float> RollingBuffer::take()

@@ -78,9 +78,11 @@ bool SpectrumStage::process(const QVector<QVector<float>>& filtered, qint64 t, b
 {
     bool frame = false;
     const int n = std::min(int(m_analyzers.size()), filtered.size());
-    for (int c = 0; c < n; ++c)
-        if (!m_analyzers[size_t(c)]->addDataSample(filtered[c]).isEmpty())
+    for (int c = 0; c < n; ++c) {
+        const QVector<float>& samples = filtered[c];
+        if (m_analyzers[size_t(c)]->addSamples(samples.constData(), samples.size()))
             frame = true;
+    }
     result.newSpectrum = frame;
     if (!frame) {
         fillResult(result);

@@ -110,31 +110,34 @@ bool TmdRecorder::addFrame(const RecordBlock& b)
     // text depends on its value's bits and format alone.
     m_line.clear();
     const int cells = m_cells.size();
-    const bool havePrevious = m_cellStart.size() == cells + 1;
+    const bool havePrevious = m_cellStart.size() == cells + 1 && m_previousCells.size() == cells;
     m_nextCellStart.resize(cells + 1);
-    int runFrom = -1; // start in the previous row of the pending run of unchanged cells
-    int runTo = -1;
-    auto flushRun = [&] {
-        if (runFrom >= 0)
-            m_line.append(m_previousLine.constData() + runFrom, runTo - runFrom);
-        runFrom = -1;
-    };
-    for (int c = 0; c < cells; ++c) {
-        const double v = m_cells.at(c);
-        if (havePrevious && std::memcmp(&v, &m_previousCells.at(c), sizeof v) == 0) {
-            m_nextCellStart[c] = m_line.size() + (runFrom >= 0 ? runTo - runFrom : 0);
-            if (runFrom < 0)
-                runFrom = m_cellStart.at(c);
-            runTo = m_cellStart.at(c + 1);
-            continue;
+    const double* cur = m_cells.constData();
+    const double* prev = m_previousCells.constData();
+    const int* start = m_cellStart.constData();
+    int* next = m_nextCellStart.data();
+    int c = 0;
+    while (c < cells) {
+        // The run of unchanged cells from c: one piece of the previous row's text.
+        int d = c;
+        if (havePrevious)
+            while (d < cells && std::memcmp(cur + d, prev + d, sizeof(double)) == 0)
+                ++d;
+        if (d > c) {
+            const int shift = m_line.size() - start[c];
+            for (int j = c; j < d; ++j)
+                next[j] = start[j] + shift;
+            m_line.append(m_previousLine.constData() + start[c], start[d] - start[c]);
+            c = d;
+            if (c == cells)
+                break;
         }
-        flushRun();
-        m_nextCellStart[c] = m_line.size();
-        TableCellText::append(m_line, v, m_formats.at(c));
+        next[c] = m_line.size();
+        TableCellText::append(m_line, cur[c], m_formats.at(c));
         m_line += m_separator;
+        ++c;
     }
-    flushRun();
-    m_nextCellStart[cells] = m_line.size();
+    next[cells] = m_line.size();
     m_line += '\n';
     m_pending += m_line;
     ++m_rows;

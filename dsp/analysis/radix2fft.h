@@ -11,7 +11,9 @@
 // operands and twiddles and performs the same float operations, only in a different order over
 // the independent butterflies of a stage. The twiddles, the bit-reversal table and the work
 // buffers are built once per size, so a transform allocates nothing. The work buffers are split
-// into real and imaginary arrays so that four butterflies run at once in SIMD registers.
+// into real and imaginary arrays so that four butterflies run at once in SIMD registers. A real
+// input runs its first two stages in one pass straight from the samples, four blocks at a time,
+// with the same operations (on its zero imaginary parts too).
 //
 // Not thread-safe: each owner (one spectrum analyzer) keeps its own instance.
 class Radix2Fft
@@ -40,7 +42,10 @@ public:
     static bool isPowerOfTwo(int n) { return n >= 1 && (n & (n - 1)) == 0; }
 
 private:
-    void runStages();
+    // The butterfly stages from sub-transforms of firstLength points (2 or 8) up to size().
+    void runStages(int firstLength);
+    // The stages of sizes 2 and 4 of a real input (size() >= 4) read from m_padded.
+    void realFirstStages();
 
     int m_n = 0;
     std::vector<int> m_bitReverse;
@@ -49,4 +54,5 @@ private:
     std::vector<float> m_twIm;
     std::vector<float> m_re;
     std::vector<float> m_im;
+    std::vector<float> m_padded; // real input with its zero padding
 };

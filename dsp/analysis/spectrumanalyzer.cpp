@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TALVIMARK_SPECTRUM_SIMD 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // round(rate * seconds) with halves rounded up, limited to the analyzer's maximum.
@@ -13,6 +18,94 @@ int samplesFor(float rate, float seconds)
         return 0;
     return x > SpectrumAnalyzer::kMaxWindowSamples ? SpectrumAnalyzer::kMaxWindowSamples
                                                    : static_cast<int>(x);
+}
+
+float amplitude(float re, float im, float divisor)
+{
+    const double r = re;
+    const double i = im;
+    const float magnitude = static_cast<float>(std::sqrt(r * r + i * i));
+    return 2.0f * magnitude / divisor;
+}
+
+// out[k] = 2 |(re[k], im[k])| / divisor (the modulus in double, rounded to float) and the float sum
+// of out in index order. That sum is one long chain of additions; a few bins at a time, it runs
+// beside the square roots of the next ones instead of after all of them.
+float amplitudesAndTotalScalar(const float* re, const float* im, float divisor, float* out, int count, int k,
+                               float total)
+{
+    for (; k < count; ++k) {
+        out[k] = amplitude(re[k], im[k], divisor);
+        total += out[k];
+    }
+    return total;
+}
+
+#ifdef TALVIMARK_SPECTRUM_SIMD
+float amplitudesAndTotalSse2(const float* re, const float* im, float divisor, float* out, int count)
+{
+    float total = 0.0f;
+    int k = 0;
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 d = _mm_set1_ps(divisor);
+    for (; k + 4 <= count; k += 4) {
+        const __m128 r = _mm_loadu_ps(re + k);
+        const __m128 i = _mm_loadu_ps(im + k);
+        const __m128d rLow = _mm_cvtps_pd(r);
+        const __m128d rHigh = _mm_cvtps_pd(_mm_movehl_ps(r, r));
+        const __m128d iLow = _mm_cvtps_pd(i);
+        const __m128d iHigh = _mm_cvtps_pd(_mm_movehl_ps(i, i));
+        const __m128d mLow = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(rLow, rLow), _mm_mul_pd(iLow, iLow)));
+        const __m128d mHigh = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(rHigh, rHigh), _mm_mul_pd(iHigh, iHigh)));
+        const __m128 m = _mm_movelh_ps(_mm_cvtpd_ps(mLow), _mm_cvtpd_ps(mHigh));
+        _mm_storeu_ps(out + k, _mm_div_ps(_mm_mul_ps(two, m), d));
+        total += out[k];
+        total += out[k + 1];
+        total += out[k + 2];
+        total += out[k + 3];
+    }
+    return amplitudesAndTotalScalar(re, im, divisor, out, count, k, total);
+}
+
+// The same eight bins at a time where the processor has AVX (no FMA: the products are rounded as
+// above).
+__attribute__((target("avx"))) float amplitudesAndTotalAvx(const float* re, const float* im, float divisor,
+                                                           float* out, int count)
+{
+    float total = 0.0f;
+    int k = 0;
+    const __m256 two = _mm256_set1_ps(2.0f);
+    const __m256 d = _mm256_set1_ps(divisor);
+    for (; k + 8 <= count; k += 8) {
+        const __m256 r = _mm256_loadu_ps(re + k);
+        const __m256 i = _mm256_loadu_ps(im + k);
+        const __m256d rLow = _mm256_cvtps_pd(_mm256_castps256_ps128(r));
+        const __m256d rHigh = _mm256_cvtps_pd(_mm256_extractf128_ps(r, 1));
+        const __m256d iLow = _mm256_cvtps_pd(_mm256_castps256_ps128(i));
+        const __m256d iHigh = _mm256_cvtps_pd(_mm256_extractf128_ps(i, 1));
+        const __m256d mLow =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(rLow, rLow), _mm256_mul_pd(iLow, iLow)));
+        const __m256d mHigh =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(rHigh, rHigh), _mm256_mul_pd(iHigh, iHigh)));
+        const __m256 m =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(mLow)), _mm256_cvtpd_ps(mHigh), 1);
+        _mm256_storeu_ps(out + k, _mm256_div_ps(_mm256_mul_ps(two, m), d));
+        for (int j = 0; j < 8; ++j)
+            total += out[k + j];
+    }
+    return amplitudesAndTotalScalar(re, im, divisor, out, count, k, total);
+}
+#endif
+
+float amplitudesAndTotal(const float* re, const float* im, float divisor, float* out, int count)
+{
+#ifdef TALVIMARK_SPECTRUM_SIMD
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx ? amplitudesAndTotalAvx(re, im, divisor, out, count)
+               : amplitudesAndTotalSse2(re, im, divisor, out, count);
+#else
+    return amplitudesAndTotalScalar(re, im, divisor, out, count, 0, 0.0f);
+#endif
 }
 
 } // namespace
@@ -76,13 +169,15 @@ void SpectrumAnalyzer::addRhythm(const SpectrumRhythm& rhythm)
 void SpectrumAnalyzer::refresh()
 {
     m_buffer.clear();
+    m_bufferStart = 0;
     m_windowLength = samplesFor(m_rate, m_windowSize);
     // A step of 0 samples (tiny rate) would never drain the buffer and compute a spectrum on
     // every call while the buffer grows; one sample is the smallest meaningful step.
     m_stepLength = std::max(1, samplesFor(m_rate, m_windowStep));
     m_fftSize = CalcSpectrumNFFT(m_rate, m_windowLength);
     m_frequencies = CalcSpectrumFrequencies(m_rate, m_windowLength);
-    m_buffer.reserve(static_cast<size_t>(m_windowLength) + static_cast<size_t>(m_stepLength) + 1024);
+    // Room for the dropped samples that wait for compaction (up to a window) besides the backlog.
+    m_buffer.reserve(2 * static_cast<size_t>(m_windowLength) + static_cast<size_t>(m_stepLength) + 1024);
     m_window.resize(static_cast<size_t>(m_windowLength));
 
     m_rhythmBins.clear();
@@ -123,24 +218,35 @@ QPair<int, int> SpectrumAnalyzer::binRange(float low, float high) const
 
 QVector<float> SpectrumAnalyzer::addDataSample(QVector<float> samples)
 {
-    m_buffer.insert(m_buffer.end(), samples.cbegin(), samples.cend());
-    const size_t n = static_cast<size_t>(m_windowLength);
-    if (n < 1 || m_buffer.size() < n)
-        return QVector<float>();
+    return addSamples(samples.constData(), samples.size()) ? m_lastSpectrum : QVector<float>();
+}
 
-    if (n > 2) {
-        std::copy(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(n), m_window.begin());
-        computeSpectrum(m_window.data());
-    }
+bool SpectrumAnalyzer::addSamples(const float* samples, int count)
+{
+    if (count > 0)
+        m_buffer.insert(m_buffer.end(), samples, samples + count);
+    const size_t n = static_cast<size_t>(m_windowLength);
+    const size_t live = m_buffer.size() - m_bufferStart;
+    if (n < 1 || live < n)
+        return false;
+
+    if (n > 2)
+        computeSpectrum(m_buffer.data() + m_bufferStart);
     emit spectrumCalculated(m_lastSpectrum);
 
-    const size_t step = std::min(static_cast<size_t>(m_stepLength), m_buffer.size());
-    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(step));
+    // The oldest samples are dropped by moving the start; the storage is compacted once a
+    // window's worth is dead, not on every frame.
+    const size_t step = std::min(static_cast<size_t>(m_stepLength), live);
+    m_bufferStart += step;
     // Bound the backlog (see the header): keep the newest N + step samples at most.
     const size_t maxBacklog = n + static_cast<size_t>(m_stepLength);
-    if (m_buffer.size() > maxBacklog)
-        m_buffer.erase(m_buffer.begin(), m_buffer.end() - static_cast<std::ptrdiff_t>(maxBacklog));
-    return m_lastSpectrum;
+    if (live - step > maxBacklog)
+        m_bufferStart = m_buffer.size() - maxBacklog;
+    if (m_bufferStart >= n) {
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_bufferStart));
+        m_bufferStart = 0;
+    }
+    return !m_lastSpectrum.isEmpty();
 }
 
 QVector<float> SpectrumAnalyzer::calculateSpectrum(QVector<float>&& window)
@@ -163,11 +269,21 @@ void SpectrumAnalyzer::buildTaper(int taperLength)
         sum += m_taper[i];
     }
     m_taperGain = m_windowLength / ((m_windowLength - taperLength) + sum);
+    // The same factors per sample of the window: the rising half, 1 between (a product with 1
+    // is exact, so the middle samples come out as if left alone) and the falling half.
+    const int n = m_windowLength;
+    const int halfTaper = taperLength / 2;
+    const int fallStart = n - taperLength + halfTaper;
+    m_weights.assign(static_cast<size_t>(n), 1.0);
+    for (int i = 0; i < halfTaper; ++i)
+        m_weights[i] = m_taper[i];
+    for (int i = fallStart, j = halfTaper; i < n; ++i, ++j)
+        m_weights[i] = m_taper[j];
     m_taperDirty = false;
 }
 
-// window holds exactly N samples and is modified in place.
-void SpectrumAnalyzer::computeSpectrum(float* window)
+// samples holds exactly N samples; the tapered window is formed in m_window.
+void SpectrumAnalyzer::computeSpectrum(const float* samples)
 {
     const int n = m_windowLength;
     m_lastSpectrum.clear(); // keeps the capacity (unless a caller holds a copy)
@@ -178,31 +294,32 @@ void SpectrumAnalyzer::computeSpectrum(float* window)
     double partial[4] = {0.0, 0.0, 0.0, 0.0};
     int i4 = 0;
     for (; i4 + 4 <= n; i4 += 4) {
-        partial[0] += window[i4];
-        partial[1] += window[i4 + 1];
-        partial[2] += window[i4 + 2];
-        partial[3] += window[i4 + 3];
+        partial[0] += samples[i4];
+        partial[1] += samples[i4 + 1];
+        partial[2] += samples[i4 + 2];
+        partial[3] += samples[i4 + 3];
     }
     for (; i4 < n; ++i4)
-        partial[0] += window[i4];
+        partial[0] += samples[i4];
     const double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
     const float mean = static_cast<float>(sum / n);
-    for (int i = 0; i < n; ++i)
-        window[i] -= mean;
 
+    // Mean removed, then the taper factor and the gain, each product rounded to float: one pass.
+    float* window = m_window.data();
     const double p = std::min(std::max(static_cast<double>(m_percent) / 100.0, 0.0), 0.5);
     const int taperLength = static_cast<int>(2.0 * n * p);
     if (taperLength >= 1 && taperLength <= n) {
         if (m_taperDirty || m_taper.empty() || static_cast<int>(m_taper.size()) != taperLength)
             buildTaper(taperLength);
-        const int halfTaper = taperLength / 2;
-        for (int i = 0; i < halfTaper; ++i)
-            window[i] = static_cast<float>(window[i] * m_taper[i]);
-        const int fallStart = n - taperLength + halfTaper;
-        for (int i = fallStart, j = halfTaper; i < n; ++i, ++j)
-            window[i] = static_cast<float>(window[i] * m_taper[j]);
+        const double* weight = m_weights.data();
+        const double gain = m_taperGain;
+        for (int i = 0; i < n; ++i) {
+            const float tapered = static_cast<float>((samples[i] - mean) * weight[i]);
+            window[i] = static_cast<float>(tapered * gain);
+        }
+    } else {
         for (int i = 0; i < n; ++i)
-            window[i] = static_cast<float>(window[i] * m_taperGain);
+            window[i] = samples[i] - mean;
     }
 
     if (m_fft.size() != m_fftSize)
@@ -213,15 +330,9 @@ void SpectrumAnalyzer::computeSpectrum(float* window)
     float* out = m_lastSpectrum.data();
     const float* re = m_fft.real();
     const float* im = m_fft.imag();
-    const float divisor = static_cast<float>(n);
-    for (int k = 0; k < bins; ++k) {
-        const double r = re[k];
-        const double i = im[k];
-        const float magnitude = static_cast<float>(std::sqrt(r * r + i * i));
-        out[k] = 2.0f * magnitude / divisor;
-    }
+    const float total = amplitudesAndTotal(re, im, static_cast<float>(n), out, bins);
 
-    computeRhythms(m_lastSpectrum, m_lastRhythms);
+    computeRhythms(m_lastSpectrum, total, m_lastRhythms);
     m_lastSharesValid = !m_lastRhythms.isEmpty();
     if (m_lastSharesValid) {
         m_lastShares.assign(m_rhythmWork.begin(), m_rhythmWork.end());
@@ -241,13 +352,16 @@ float SpectrumAnalyzer::lastRhythmShare(int index) const
 QMap<QString, float> SpectrumAnalyzer::calculateRhythms(QVector<float> spectrum)
 {
     QMap<QString, float> map;
-    computeRhythms(spectrum, map);
+    float total = 0.0f;
+    for (float a : qAsConst(spectrum))
+        total += a;
+    computeRhythms(spectrum, total, map);
     return map;
 }
 
 // Fills map in place: when it already holds exactly the keys of this result (every frame after
 // the first), only the values change and no node is allocated.
-void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, QMap<QString, float>& map)
+void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, float total, QMap<QString, float>& map)
 {
     const int size = spectrum.size();
     auto outside = [size](int index) { return index < 0 || index >= size; };
@@ -258,9 +372,6 @@ void SpectrumAnalyzer::computeRhythms(const QVector<float>& spectrum, QMap<QStri
         return;
     }
     const float* a = spectrum.constData();
-    float total = 0.0f;
-    for (int k = 0; k < size; ++k)
-        total += a[k];
     if (m_outputRhythmsValues)
         m_lastRhythmsValues.insert(QStringLiteral("sum"), spectrum);
     if (total <= 0.0f) {

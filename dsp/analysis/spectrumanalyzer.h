@@ -69,6 +69,9 @@ public:
     // When the caller feeds more than one step per call, the backlog is kept to at most
     // N + step samples (the oldest are dropped) so that memory and latency stay bounded.
     QVector<float> addDataSample(QVector<float> samples);
+    // The same without a vector on either side (the engine's per-block call): true when a window
+    // was complete and getLastSpectrum() holds its spectrum.
+    bool addSamples(const float* samples, int count);
     // Spectrum of exactly N samples; any other length gives an empty vector.
     QVector<float> calculateSpectrum(QVector<float>&& window);
     QMap<QString, float> calculateRhythms(QVector<float> spectrum);
@@ -107,7 +110,7 @@ public:
     int getWindowLength() const { return m_windowLength; }
     int getStepLength() const { return m_stepLength; }
     int getFftSize() const { return m_fftSize; }
-    int bufferedSamples() const { return static_cast<int>(m_buffer.size()); }
+    int bufferedSamples() const { return static_cast<int>(m_buffer.size() - m_bufferStart); }
     QVector<SpectrumRhythm> getRhythms() const { return m_rhythms; }
     // (start, end) bin indexes of each band, end exclusive, in the order of getRhythms().
     QVector<QPair<int, int>> getRhythmBins() const { return m_rhythmBins; }
@@ -135,9 +138,10 @@ signals:
 private:
     void refresh();
     QPair<int, int> binRange(float low, float high) const;
-    void computeSpectrum(float* window);
+    void computeSpectrum(const float* samples);
     void buildTaper(int taperLength);
-    void computeRhythms(const QVector<float>& spectrum, QMap<QString, float>& map);
+    // total: the float sum of the spectrum's amplitudes in bin order.
+    void computeRhythms(const QVector<float>& spectrum, float total, QMap<QString, float>& map);
     int rhythmStart(const QString& rhythm) const;
 
     QString m_channelName;
@@ -146,8 +150,9 @@ private:
     int m_lowestStart = 0;
     int m_highestEnd = 0;
     QVector<float> m_frequencies;
-    std::vector<float> m_buffer;
-    std::vector<float> m_window; // work copy of one window
+    std::vector<float> m_buffer; // samples from m_bufferStart on are live
+    size_t m_bufferStart = 0;
+    std::vector<float> m_window; // the tapered copy of one window
     std::vector<float> m_rhythmWork;
     QMap<QString, float> m_lastRhythms;
     // m_lastRhythms by rhythm index (NaN: no entry), valid when the map is not empty.
@@ -173,6 +178,7 @@ private:
     int m_stepLength = 0;   // step in samples, at least 1
     int m_fftSize = 0;      // M
     std::vector<double> m_taper;
+    std::vector<double> m_weights; // taper factor of each sample of the window (1 between the halves)
     double m_taperGain = 1.0;
     bool m_taperDirty = true;
     bool m_outputRhythmsValues = false;

@@ -301,6 +301,36 @@ private slots:
         QCOMPARE(f.engine->getRawDeviceData()[2], (QVector<float>{5, 6}));
     }
 
+    // Receivers in other threads keep results (queued signals) while the engine goes on; the
+    // engine reuses its result storage only once no result holds it, so a late receiver must still
+    // read its own block's samples.
+    void heldResultsKeepTheirSamples()
+    {
+        EngineFixture f;
+        QVERIFY(f.startQuiet());
+        auto deepCopy = [](const QVector<QVector<float>>& v) {
+            QVector<QVector<float>> out;
+            for (const QVector<float>& ch : v)
+                out.append(QVector<float>(ch.begin(), ch.end()));
+            return out;
+        };
+        QVector<DeredoDataResult> held;
+        QVector<QVector<QVector<float>>> expected;
+        for (int b = 0; b < 12; ++b) {
+            const DeredoDataResult r = f.engine->addDataChannelWise(block3(5, b * 5));
+            if (b % 3 != 1) { // some released at once, some held
+                held.append(r);
+                expected.append(deepCopy(r.filtered));
+            }
+        }
+        QCOMPARE(held.size(), 8);
+        for (int i = 0; i < held.size(); ++i)
+            QVERIFY2(held[i].filtered == expected[i], qPrintable(QStringLiteral("held result %1").arg(i)));
+        // The newest block's samples are the last of the filtered buffers.
+        const QVector<QVector<float>> buffers = f.engine->getFilteredData();
+        QCOMPARE(buffers[2].mid(buffers[2].size() - 5), held.last().filtered[2]);
+    }
+
     void appendAndCrop()
     {
         QVector<float> target{1, 2, 3};

@@ -39,16 +39,22 @@ private slots:
     {
         QTest::addColumn<double>("changeShare");
         QTest::addColumn<quint32>("seed");
-        QTest::newRow("nothing but the time changes") << 0.0 << 1u;
-        QTest::newRow("a few cells change") << 0.1 << 2u;
-        QTest::newRow("half of the cells change") << 0.5 << 3u;
-        QTest::newRow("every cell changes") << 1.0 << 4u;
+        QTest::addColumn<qint64>("startTime");
+        const qint64 t = 1'700'000'000'000;
+        QTest::newRow("nothing but the time changes") << 0.0 << 1u << t;
+        QTest::newRow("a few cells change") << 0.1 << 2u << t;
+        QTest::newRow("half of the cells change") << 0.5 << 3u << t;
+        QTest::newRow("every cell changes") << 1.0 << 4u << t;
+        // The time's text grows by a digit: the unchanged cells after it move.
+        QTest::newRow("the time gains a digit") << 0.0 << 5u << qint64(999'999'999'000);
+        QTest::newRow("the time gains a digit, a few cells change") << 0.1 << 6u << qint64(999'999'999'000);
     }
 
     void rowsAsTheTableWritesThem()
     {
         QFETCH(double, changeShare);
         QFETCH(quint32, seed);
+        QFETCH(qint64, startTime);
         QTemporaryDir dir;
         const QString ours = dir.filePath("ours.tmd");
         const QString oracle = dir.filePath("table.tmd");
@@ -75,7 +81,7 @@ private slots:
                 field = std::decay_t<decltype(field)>(value);
         };
         for (int row = 0; row < 400; ++row) {
-            b.time = 1'700'000'000'000 + 12 * row;
+            b.time = startTime + 12 * row;
             for (StandartRhythmSample& r : b.rhythms)
                 for (float* f : {&r.alpha, &r.beta, &r.gamma, &r.delta, &r.theta, &r.amplitude})
                     change(*f, pick());

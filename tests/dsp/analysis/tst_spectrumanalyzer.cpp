@@ -123,12 +123,15 @@ private slots:
     void staticFftRefusesOtherSizes();
     void spectrumMatchesDirectDft_data();
     void spectrumMatchesDirectDft();
+    void spectrumIsItsArithmeticToTheBit_data();
+    void spectrumIsItsArithmeticToTheBit();
     void sineReadsBackItsAmplitude_data();
     void sineReadsBackItsAmplitude();
     void taperTable_data();
     void taperTable();
     void wrongWindowLengthGivesEmptySpectrum();
     void windowBookkeeping();
+    void streamedFramesMatchTheirWindows();
     void backlogIsBounded();
     void settersClampAndRestart();
     void rhythmShares();
@@ -215,6 +218,25 @@ void TestSpectrumAnalyzer::fftEqualsRecursiveTransform_data()
         QTest::newRow(qPrintable(QString::number(n))) << n;
 }
 
+// Equal to the bit, but for the sign of zero (which == ignores); QCOMPARE on floats would accept
+// a rounding difference.
+bool sameBins(const float* re, const float* im, const std::vector<std::complex<float>>& expected,
+              QString* where)
+{
+    for (int k = 0; k < static_cast<int>(expected.size()); ++k) {
+        if (re[k] != expected[k].real() || im[k] != expected[k].imag()) {
+            *where = QStringLiteral("bin %1: (%2, %3), expected (%4, %5)")
+                         .arg(k)
+                         .arg(double(re[k]), 0, 'g', 9)
+                         .arg(double(im[k]), 0, 'g', 9)
+                         .arg(double(expected[k].real()), 0, 'g', 9)
+                         .arg(double(expected[k].imag()), 0, 'g', 9);
+            return false;
+        }
+    }
+    return true;
+}
+
 // The iterative transform must reproduce the recursive one exactly, not only closely.
 void TestSpectrumAnalyzer::fftEqualsRecursiveTransform()
 {
@@ -229,25 +251,28 @@ void TestSpectrumAnalyzer::fftEqualsRecursiveTransform()
     const std::vector<std::complex<float>> inCopy = in;
     SpectrumAnalyzer::fft(n, in.data(), viaStatic.data());
     QVERIFY(in == inCopy);
+    std::vector<float> re(n), im(n);
     for (int k = 0; k < n; ++k) {
-        QCOMPARE(viaStatic[k].real(), expected[k].real());
-        QCOMPARE(viaStatic[k].imag(), expected[k].imag());
+        re[k] = viaStatic[k].real();
+        im[k] = viaStatic[k].imag();
     }
+    QString where;
+    QVERIFY2(sameBins(re.data(), im.data(), expected, &where), qPrintable(where));
 
-    // The real-input path used by the analyzer, zero-padded.
-    const int count = std::max(1, n - n / 7);
-    std::vector<float> real(count);
-    std::vector<std::complex<float>> padded(n, std::complex<float>(0.0f, 0.0f));
-    for (int i = 0; i < count; ++i) {
-        real[i] = in[i].real();
-        padded[i] = std::complex<float>(real[i], 0.0f);
-    }
-    recursiveFft(n, padded.data(), expected.data());
+    // The real-input path used by the analyzer (its own first stages), unpadded and zero-padded;
+    // one plan for all, so that a shorter input must not see the previous one's samples.
     Radix2Fft plan(n);
-    plan.transformReal(real.data(), count);
-    for (int k = 0; k < n; ++k) {
-        QCOMPARE(plan.real()[k], expected[k].real());
-        QCOMPARE(plan.imag()[k], expected[k].imag());
+    for (int count : {n, std::max(1, n - n / 7), 1}) {
+        std::vector<float> real(count);
+        std::vector<std::complex<float>> padded(n, std::complex<float>(0.0f, 0.0f));
+        for (int i = 0; i < count; ++i) {
+            real[i] = in[i].real();
+            padded[i] = std::complex<float>(real[i], 0.0f);
+        }
+        recursiveFft(n, padded.data(), expected.data());
+        plan.transformReal(real.data(), count);
+        QVERIFY2(sameBins(plan.real(), plan.imag(), expected, &where),
+                 qPrintable(QStringLiteral("%1 samples: %2").arg(count).arg(where)));
     }
 }
 
@@ -300,6 +325,75 @@ void TestSpectrumAnalyzer::spectrumMatchesDirectDft()
                 QStringLiteral("bin %1: %2, expected %3").arg(k).arg(spectrum[k]).arg(expected[k])));
     }
     QCOMPARE(a.getLastSpectrum(), spectrum);
+}
+
+void TestSpectrumAnalyzer::spectrumIsItsArithmeticToTheBit_data()
+{
+    QTest::addColumn<float>("rate");
+    QTest::addColumn<float>("percent");
+    QTest::newRow("250 Hz, 50 %") << 250.0f << 50.0f;
+    QTest::newRow("125 Hz, no taper") << 125.0f << 0.0f;
+    QTest::newRow("100 Hz, 33 % (odd taper length)") << 100.0f << 33.3f;
+    QTest::newRow("1.5 Hz, 20 % (one vector step and one bin)") << 1.5f << 20.0f;
+}
+
+// The spectrum's steps as the class defines them, one at a time and sample by sample, with the
+// recursive transform: the analyzer's fused and vectorised passes must give the same floats, and
+// the rhythm total must be the float sum of the amplitudes in bin order.
+void TestSpectrumAnalyzer::spectrumIsItsArithmeticToTheBit()
+{
+    QFETCH(float, rate);
+    QFETCH(float, percent);
+    SpectrumAnalyzer a;
+    a.addRhythm(QStringLiteral("all"), 0.0f, 1000.0f);
+    a.configure(rate, 4.0f, 1.0f, percent);
+    const int n = a.getWindowLength();
+    const int m = a.getFftSize();
+    const std::vector<float> s = testSignal(n, rate, 21);
+
+    double sum = 0.0;
+    for (float v : s)
+        sum += v;
+    const float mean = static_cast<float>(sum / n);
+    std::vector<float> w(s.begin(), s.end());
+    for (float& v : w)
+        v -= mean;
+    const int l = static_cast<int>(2.0 * n * std::min(percent / 100.0, 0.5));
+    if (l >= 1) {
+        std::vector<double> taper(l);
+        double taperSum = 0.0;
+        for (int i = 0; i < l; ++i) {
+            taper[i] = 0.5 * (1.0 - std::cos(2.0 * M_PI * i / l));
+            taperSum += taper[i];
+        }
+        for (int i = 0; i < l / 2; ++i)
+            w[i] = static_cast<float>(w[i] * taper[i]);
+        for (int i = n - l + l / 2, j = l / 2; i < n; ++i, ++j)
+            w[i] = static_cast<float>(w[i] * taper[j]);
+        const double gain = n / ((n - l) + taperSum);
+        for (float& v : w)
+            v = static_cast<float>(v * gain);
+    }
+    std::vector<std::complex<float>> x(m, std::complex<float>(0.0f, 0.0f)), y(m);
+    for (int i = 0; i < n; ++i)
+        x[i] = std::complex<float>(w[i], 0.0f);
+    recursiveFft(m, x.data(), y.data());
+    QVector<float> expected(m / 2 + 1);
+    float total = 0.0f;
+    for (int k = 0; k < expected.size(); ++k) {
+        const double re = y[k].real(), im = y[k].imag();
+        expected[k] = 2.0f * static_cast<float>(std::sqrt(re * re + im * im)) / static_cast<float>(n);
+        total += expected[k];
+    }
+
+    const QVector<float> spectrum = a.calculateSpectrum(toVector(s));
+    QCOMPARE(spectrum.size(), expected.size());
+    for (int k = 0; k < spectrum.size(); ++k)
+        QVERIFY2(spectrum[k] == expected[k], qPrintable(QStringLiteral("bin %1: %2, expected %3")
+                                                            .arg(k)
+                                                            .arg(double(spectrum[k]), 0, 'g', 9)
+                                                            .arg(double(expected[k]), 0, 'g', 9)));
+    QVERIFY(a.getLastTotal() == total);
 }
 
 void TestSpectrumAnalyzer::sineReadsBackItsAmplitude_data()
@@ -414,6 +508,33 @@ void TestSpectrumAnalyzer::windowBookkeeping()
     const QVector<float> next = a.addDataSample(QVector<float>());
     QCOMPARE(next, check.calculateSpectrum(QVector<float>(s.begin() + step, s.end())));
     QCOMPARE(a.bufferedSamples(), n - step);
+}
+
+// A long stream in blocks that do not divide the step: every frame must be the spectrum of the
+// window one step after the previous, also after the buffer has dropped and compacted its oldest
+// samples many times over.
+void TestSpectrumAnalyzer::streamedFramesMatchTheirWindows()
+{
+    SpectrumAnalyzer a;
+    addStandardRhythms(a);
+    a.configure(125.0f, 2.0f, 0.2f, 50.0f);
+    SpectrumAnalyzer check;
+    check.configure(125.0f, 2.0f, 0.2f, 50.0f);
+    const int n = a.getWindowLength();
+    const int step = a.getStepLength();
+    const std::vector<float> s = testSignal(n + 40 * step, 125.0f, 11);
+    int frames = 0;
+    for (size_t at = 0; at < s.size(); at += 7) {
+        const size_t end = std::min(s.size(), at + 7);
+        const QVector<float> spectrum = a.addDataSample(QVector<float>(s.begin() + at, s.begin() + end));
+        if (spectrum.isEmpty())
+            continue;
+        const auto from = s.begin() + frames * step;
+        QVERIFY2(spectrum == check.calculateSpectrum(QVector<float>(from, from + n)),
+                 qPrintable(QStringLiteral("frame %1").arg(frames)));
+        ++frames;
+    }
+    QCOMPARE(frames, 41);
 }
 
 void TestSpectrumAnalyzer::backlogIsBounded()

@@ -239,7 +239,9 @@ class ZClose(unittest.TestCase):
 
     def test_close_ends_the_application(self):
         self.assertTrue(APP.command("close")["result"])
-        self.assertEqual(APP.proc.wait(30), 0)
+        code = APP.proc.wait(30)
+        time.sleep(0.2)  # the reader thread takes the last lines
+        self.assertEqual(code, 0, "the application's last output:\n" + "".join(APP.lines[-120:]))
 
 
 if __name__ == "__main__":

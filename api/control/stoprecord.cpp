@@ -22,7 +22,15 @@ bool StopRecord::processNodeCommand(DeredoCore* core, Referrer, QJsonObject& res
     }
     qDebug() << "STOP ON WEB COMMAND";
     // The files are complete once stopRecord has returned in the engine's thread.
-    const auto paths = ThreadCall::run<QStringList>(core, [core] { return core->stopRecord(); });
+    const auto paths = ThreadCall::run<QStringList>(core, [core] {
+        // Strings of this request's own: the engine's list also goes to the window in a queued
+        // signal, whose copy Qt frees inside its own library, where ThreadSanitizer cannot see the
+        // reference count that orders that free against ours.
+        QStringList own;
+        for (const QString& path : core->stopRecord())
+            own.append(QString(path.constData(), path.size()));
+        return own;
+    });
     if (!paths) {
         setEngineTimeoutError(result);
         return false;

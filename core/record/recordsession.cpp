@@ -60,6 +60,30 @@ qint64 RecordSession::now() const
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
+QString RecordSession::lastRecordFileName() const
+{
+    QMutexLocker lock(&m_namesLock);
+    return m_basePath;
+}
+
+QString RecordSession::lastRecordError() const
+{
+    QMutexLocker lock(&m_namesLock);
+    return m_lastError;
+}
+
+void RecordSession::setBasePath(const QString& path)
+{
+    QMutexLocker lock(&m_namesLock);
+    m_basePath = path;
+}
+
+void RecordSession::setLastError(const QString& error)
+{
+    QMutexLocker lock(&m_namesLock);
+    m_lastError = error;
+}
+
 void RecordSession::setIsRecording(bool recording)
 {
     m_recording = recording;
@@ -73,7 +97,7 @@ void RecordSession::startRecord(const QString& path, bool allowRaw, const Record
     m_paused = false;
     if (!(setup.samplingRate > 0))
         return;
-    m_lastError.clear();
+    setLastError(QString());
     m_setup = setup;
 
     QString base = path;
@@ -85,7 +109,7 @@ void RecordSession::startRecord(const QString& path, bool allowRaw, const Record
         base = folder + TextHelper::DateTimeFileString(QDateTime::fromMSecsSinceEpoch(now()), true);
     }
     QDir().mkpath(QFileInfo(base).absolutePath());
-    m_basePath = base;
+    setBasePath(base);
     m_addedFiles.clear();
     m_samplesWritten = 0;
     m_durationSeconds = 0;
@@ -96,9 +120,10 @@ void RecordSession::startRecord(const QString& path, bool allowRaw, const Record
     if (!m_edf->isFileOpen()) {
         // Without the main file there is no record: say so rather than run an empty one.
         m_edf.reset();
-        m_lastError = QStringLiteral("Cannot create %1.edf").arg(base);
-        m_log->append(now(), QStringLiteral("RECORD_ERROR"), m_lastError);
-        emit recordWriteFailed(m_lastError);
+        const QString error = QStringLiteral("Cannot create %1.edf").arg(base);
+        setLastError(error);
+        m_log->append(now(), QStringLiteral("RECORD_ERROR"), error);
+        emit recordWriteFailed(error);
         return;
     }
     // No sync to the disk per record: each record reaches the operating system as it is written,
@@ -236,7 +261,7 @@ QStringList RecordSession::stopRecord()
         m_tmd.reset();
     }
     paths << m_addedFiles;
-    const float duration = float(m_durationSeconds);
+    const float duration = float(m_durationSeconds.load());
     emit recordStopped(paths, duration);
     m_paused = false;
     m_pendingLabels.clear();
@@ -373,7 +398,7 @@ bool RecordSession::addLogItem(const QVariant& value, const QString& key, const 
     label.text = value.toString();
     label.writeToEdf = key == kAnnotationKey;
     m_pendingLabels << label;
-    qDebug() << "Unable to put log: REC - " << m_recording << ", FILE: " << m_basePath;
+    qDebug() << "Unable to put log: REC - " << m_recording.load() << ", FILE: " << m_basePath;
     return false;
 }
 
@@ -397,7 +422,7 @@ void RecordSession::writeBlock(const RecordBlock& block)
     }
     m_samplesWritten += block.filtered.isEmpty() ? 0 : block.filtered.first().size();
     m_durationSeconds = int(m_edf->getDurationSeconds());
-    emit recordDurationChanged(float(m_durationSeconds));
+    emit recordDurationChanged(float(m_durationSeconds.load()));
     if (m_rawEdf && block.unfiltered.size() == channels) {
         if (!writeEdf(*m_rawEdf, block.unfiltered)) {
             failRecord(m_rawEdf->path());
@@ -432,9 +457,10 @@ bool RecordSession::writeEdf(EDFWriter& writer, const QVector<QVector<float>>& c
 
 void RecordSession::failRecord(const QString& failedPath)
 {
-    m_lastError =
+    const QString error =
         QStringLiteral("Writing %1 failed (%2); the record was stopped").arg(failedPath, m_writeFailure);
-    m_log->append(now(), QStringLiteral("RECORD_ERROR"), m_lastError);
-    emit recordWriteFailed(m_lastError);
+    setLastError(error);
+    m_log->append(now(), QStringLiteral("RECORD_ERROR"), error);
+    emit recordWriteFailed(error);
     stopRecord();
 }

@@ -6,11 +6,13 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -52,12 +54,14 @@ public:
     bool pauseRecord(const QString& reason = QString());
     bool continueRecord(const QString& reason = QString());
 
+    // These five may be read from any thread (the command server and the window ask while the
+    // engine's thread records).
     bool isRecording() const { return m_recording; }
     bool isRecordPaused() const { return m_paused; }
     float currentRecordDuration() const { return float(m_durationSeconds); }
-    QString lastRecordFileName() const { return m_basePath; }
+    QString lastRecordFileName() const;
     // The reason of the last record's early end, empty when it ended normally.
-    QString lastRecordError() const { return m_lastError; }
+    QString lastRecordError() const;
 
     void setDataFolder(const QString& folder) { m_dataFolder = folder; }
     QString dataFolder() const { return m_dataFolder; }
@@ -113,10 +117,14 @@ private:
     void annotateAtPosition(const QString& text);
     // Ends the record after a failed write to the file at failedPath.
     void failRecord(const QString& failedPath);
+    void setBasePath(const QString& path);
+    void setLastError(const QString& error);
 
     Clock m_clock;
     RecordSetup m_setup;
     QString m_dataFolder;
+    // Written only in the owner's thread; copies for other threads are taken under m_namesLock.
+    mutable QMutex m_namesLock;
     QString m_basePath;
     QString m_lastError;
     QString m_writeFailure; // the EDF writer's reason for its last failed write
@@ -133,9 +141,9 @@ private:
     qint64 m_recordStart = 0;
     qint64 m_pauseStart = 0;
     qint64 m_samplesWritten = 0; // per channel, into the filtered EDF
-    int m_durationSeconds = 0;
-    bool m_recording = false;
-    bool m_paused = false;
+    std::atomic<int> m_durationSeconds{0};
+    std::atomic<bool> m_recording{false};
+    std::atomic<bool> m_paused{false};
     bool m_rawEdfEnabled = false;
     bool m_tdfEnabled = false;
     bool m_tmdEnabled = true;

@@ -241,7 +241,7 @@ class ZClose(unittest.TestCase):
         self.assertTrue(APP.command("close")["result"])
         code = APP.proc.wait(30)
         time.sleep(0.2)  # the reader thread takes the last lines
-        self.assertEqual(code, 0, "the application's last output:\n" + "".join(APP.lines[-120:]))
+        self.assertEqual(code, 0, "the application's output:\n" + "".join(APP.lines))
 
 
 if __name__ == "__main__":

@@ -59,8 +59,11 @@ public:
     QVector<float> frequencies() const;
     QVector<QVector<float>> lastSpectrum() const;
     QList<int> quality() const { return m_quality; }
-    QVector<StandartRhythmSample> lastRhythms() const { return m_lastRhythms; }
-    QVector<TimestampedData> spectrumData() const { return m_spectrumData; }
+    // Copies sharing no storage with the stage: readers in other threads keep them while the
+    // engine writes its own in place (Qt decides that with a relaxed reference-count load, which
+    // does not order the reader's last access before the engine's next write).
+    QVector<StandartRhythmSample> lastRhythms() const { return unshared(m_lastRhythms); }
+    QVector<TimestampedData> spectrumData() const { return unshared(m_spectrumData); }
     QVector<TimestampedData> takeSpectrumData();
     QVector<QVector<StandartRhythmSample>> takeRhythmHistory();
 
@@ -85,6 +88,10 @@ public:
     static constexpr int kMaxRhythmHistory = 10000;
 
 private:
+    template <typename T> static QVector<T> unshared(const QVector<T>& v)
+    {
+        return QVector<T>(v.cbegin(), v.cend());
+    }
     void processCustomSpectra();
     void refreshCustomList();
     void fillResult(DeredoDataResult& result) const;

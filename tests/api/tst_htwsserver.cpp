@@ -5,6 +5,7 @@
 
 #include "apitestcommands.h"
 #include "faketopicsource.h"
+#include "tests/api/clientprocess.h"
 
 #include "api/help.h"
 #include "api/htwscommandcategory.h"
@@ -18,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkInterface>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,7 +64,6 @@ private slots:
     void networkModeNeedsToken();
 
 private:
-    QByteArray runProcess(const QString& program, const QStringList& args, int timeoutMs);
     CurlAnswer curl(const QString& target, const QStringList& extra = {},
                     const QString& host = QStringLiteral("127.0.0.1"));
     QList<QJsonObject> webSocket(const QStringList& args, int timeoutMs = 30000);
@@ -78,34 +77,12 @@ private:
     QString m_wsPort;
 };
 
-QByteArray TestHTWSServer::runProcess(const QString& program, const QStringList& args, int timeoutMs)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    QEventLoop loop;
-    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
-            &QEventLoop::quit);
-    connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    process.start(program, args);
-    loop.exec(); // the server keeps working while the client runs
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s timed out", qPrintable(program));
-    }
-    const QByteArray errors = process.readAllStandardError();
-    if (!errors.isEmpty())
-        qDebug("%s: %s", qPrintable(program), errors.constData());
-    return process.readAllStandardOutput();
-}
-
 CurlAnswer TestHTWSServer::curl(const QString& target, const QStringList& extra, const QString& host)
 {
     QStringList args{QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("--max-time"),
                      QStringLiteral("10")};
     args << extra << QStringLiteral("http://") + host + QLatin1Char(':') + m_httpPort + target;
-    const QByteArray output = runProcess(QStringLiteral("curl"), args, 15000);
+    const QByteArray output = runClientProcess(QStringLiteral("curl"), args, 15000);
     CurlAnswer answer;
     const int split = output.indexOf("\r\n\r\n");
     answer.headers = output.left(split);
@@ -121,14 +98,9 @@ QList<QJsonObject> TestHTWSServer::webSocket(const QStringList& args, int timeou
 
 QList<QJsonObject> TestHTWSServer::webSocketAt(const QString& address, const QStringList& args, int timeoutMs)
 {
-    const QByteArray output =
-        runProcess(QStringLiteral("/usr/bin/python3"), QStringList{clientScript, address} + args, timeoutMs);
-    QList<QJsonObject> lines;
-    for (const QByteArray& line : output.split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines << QJsonDocument::fromJson(line).object();
-    }
-    return lines;
+    const QByteArray output = runClientProcess(QStringLiteral("/usr/bin/python3"),
+                                               QStringList{clientScript, address} + args, timeoutMs);
+    return jsonLines(output);
 }
 
 void TestHTWSServer::initTestCase()
@@ -261,12 +233,13 @@ void TestHTWSServer::sampleArraysSameOnEveryPath()
     const CurlAnswer compact = curl(QStringLiteral("/samplearrays"));
     QCOMPARE(compact.status, 200);
     QVERIFY(compact.headers.contains("Content-Length: " + QByteArray::number(compact.body.size())));
-    QVERIFY(compact.body.startsWith(
-        "{\"command\":\"samplearrays\",\"data\":" +
-        QJsonDocument(expected.toArray()).toJson(QJsonDocument::Compact) + ",\"next\":2500,\"result\":true,"));
+    QVERIFY(compact.body.startsWith("{\"command\":\"samplearrays\",\"data\":" +
+                                    QJsonDocument(expected.toArray()).toJson(QJsonDocument::Compact) +
+                                    ",\"next\":2500,\"result\":true,"));
     const CurlAnswer pretty = curl(QStringLiteral("/samplearrays?pretty"));
     QVERIFY(pretty.body.contains("\n"));
-    const QList<QJsonObject> overWebSocket = webSocket({QStringLiteral("send"), QStringLiteral("samplearrays")});
+    const QList<QJsonObject> overWebSocket =
+        webSocket({QStringLiteral("send"), QStringLiteral("samplearrays")});
     QCOMPARE(overWebSocket.size(), 1);
     for (const QJsonObject& answer : {compact.json(), pretty.json(), overWebSocket.first()}) {
         QCOMPARE(answer.value(QStringLiteral("data")), expected);

@@ -3,6 +3,7 @@
 // commands are checked against the published list of the API.
 
 #include "testmodel.h"
+#include "tests/api/clientprocess.h"
 
 #include "api/help.h"
 #include "api/htwscommandcategory.h"
@@ -11,7 +12,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -36,7 +36,8 @@ QList<Chapter> publishedChapters()
         {"<h3></h3>",
          {"GetDataStorageTime", "SetDataStorageTime", "DisableDataGrabMode", "EnableDataGrabMode"}},
         {"<h3>Filters</h3>", {"SetHPF", "SetBSF", "SetLPF", "SetFilters", "GetFilters"}},
-        {"<h3>Data samples</h3>", {"AddEDFAnnotation", "GrabRawData", "RawData", "GrabFilteredData", "FilteredData"}},
+        {"<h3>Data samples</h3>",
+         {"AddEDFAnnotation", "GrabRawData", "RawData", "GrabFilteredData", "FilteredData"}},
         {"<h3>Spectrum</h3>", {"GetSpectrum", "GrabSpectrum", "LastSpectrum"}},
         {"<h3>Rhythms</h3>", {"RhythmsHistory", "Rhythms"}},
         {"<h3>Recording</h3>",
@@ -46,8 +47,8 @@ QList<Chapter> publishedChapters()
         {"<h3>Meditation</h3>", {"MeditationHistory", "Meditation"}},
         {"<h3>Concentration</h3>", {"ConcentrationHistory", "Concentration"}},
         {"<h3>Mental states</h3>",
-         {"GetMentalStateFile", "StopMentalStateRecognition", "StartMentalStateRecognition", "EraseMentalState",
-          "RecordMentalState", "MentalStateStatus"}},
+         {"GetMentalStateFile", "StopMentalStateRecognition", "StartMentalStateRecognition",
+          "EraseMentalState", "RecordMentalState", "MentalStateStatus"}},
         {"<h3>Shorthand</h3>", {"BCIs", "BCI"}},
         {"<h2>5. Miscellaneous</h2>",
          {"Help", "SetSettings", "GetSettings", "GetAllSettings", "ScreenInfo", "AddLogItem", "Close",
@@ -72,7 +73,6 @@ private slots:
     void webSocketAnswers();
 
 private:
-    QByteArray runProcess(const QString& program, const QStringList& args, int timeoutMs);
     QByteArray curlBody(const QString& target);
 
     TestModel* m_model = nullptr;
@@ -81,33 +81,12 @@ private:
     QString m_wsPort;
 };
 
-QByteArray TestDataServer::runProcess(const QString& program, const QStringList& args, int timeoutMs)
-{
-    QProcess process;
-    QEventLoop loop;
-    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
-            &QEventLoop::quit);
-    connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    process.start(program, args);
-    loop.exec(); // the server's WebSocket side runs on this thread's event loop
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s timed out", qPrintable(program));
-    }
-    const QByteArray errors = process.readAllStandardError();
-    if (!errors.isEmpty())
-        qDebug("%s: %s", qPrintable(program), errors.constData());
-    return process.readAllStandardOutput();
-}
-
 QByteArray TestDataServer::curlBody(const QString& target)
 {
-    return runProcess(QStringLiteral("curl"),
-                      {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("10"),
-                       QStringLiteral("http://127.0.0.1:") + m_httpPort + target},
-                      15000);
+    return runClientProcess(QStringLiteral("curl"),
+                            {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("10"),
+                             QStringLiteral("http://127.0.0.1:") + m_httpPort + target},
+                            15000);
 }
 
 void TestDataServer::initTestCase()
@@ -231,17 +210,13 @@ void TestDataServer::httpAnswers()
 // WebSocket keys arrive in lower case: the documented "SN" and "index" still work.
 void TestDataServer::webSocketAnswers()
 {
-    const QByteArray output =
-        runProcess(QStringLiteral("/usr/bin/python3"),
-                   {clientScript, m_wsPort, QStringLiteral("send"),
-                    QStringLiteral("{\"command\":\"getDeviceInfo\",\"SN\":\"GENERATOR\"}"),
-                    QStringLiteral("{\"command\":\"startDevice\",\"Index\":\"0\"}"),
-                    QStringLiteral("{\"command\":\"setLPF\",\"value\":\"inf\"}"), QStringLiteral("rawData")},
-                   30000);
-    QList<QJsonObject> answers;
-    for (const QByteArray& line : output.split('\n'))
-        if (!line.trimmed().isEmpty())
-            answers << QJsonDocument::fromJson(line).object();
+    const QList<QJsonObject> answers = jsonLines(runClientProcess(
+        QStringLiteral("/usr/bin/python3"),
+        {clientScript, m_wsPort, QStringLiteral("send"),
+         QStringLiteral("{\"command\":\"getDeviceInfo\",\"SN\":\"GENERATOR\"}"),
+         QStringLiteral("{\"command\":\"startDevice\",\"Index\":\"0\"}"),
+         QStringLiteral("{\"command\":\"setLPF\",\"value\":\"inf\"}"), QStringLiteral("rawData")},
+        30000));
     QCOMPARE(answers.size(), 4);
     QCOMPARE(answers[0].value("command").toString(), QStringLiteral("getdeviceinfo"));
     QCOMPARE(answers[0].value("info").toObject(), m_model->engine(0)->getFoundDevices().first().toJson());

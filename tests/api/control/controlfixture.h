@@ -17,12 +17,11 @@
 #include "infra/account/usermanager.h"
 #include "infra/settings/talvimarksettings.h"
 #include "infra/settings/virtualdevicessettings.h"
+#include "tests/api/clientprocess.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -178,20 +177,7 @@ struct ClientRun
 {
     static QByteArray run(const QString& program, const QStringList& args, int timeoutMs = 30000)
     {
-        QProcess process;
-        QEventLoop loop;
-        QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
-                         &QEventLoop::quit);
-        QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        process.start(program, args);
-        loop.exec();
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-            qWarning("%s timed out", qPrintable(program));
-        }
-        return process.readAllStandardOutput();
+        return runClientProcess(program, args, timeoutMs);
     }
 
     // curl -i: status, headers and body.
@@ -224,10 +210,6 @@ struct ClientRun
                                       QStringList{QStringLiteral(TALVIMARK_API_TEST_DIR "/wsclient.py"),
                                                   QString::number(port), QStringLiteral("send")} +
                                           messages);
-        QList<QJsonObject> answers;
-        for (const QByteArray& line : output.split('\n'))
-            if (!line.trimmed().isEmpty())
-                answers << QJsonDocument::fromJson(line).object();
-        return answers;
+        return jsonLines(output);
     }
 };

@@ -2,11 +2,10 @@
 // real WebSocket clients (python3-websockets): consecutive sample indices, nodes kept apart,
 // unsubscribe, slow readers, every topic, and the Python client of clients/python.
 #include "pushfixture.h"
+#include "tests/api/clientprocess.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTimer>
 #include <QtTest>
 
@@ -39,27 +38,8 @@ private:
 
 QList<QJsonObject> TestEnginePush::client(const QStringList& args, int timeoutMs)
 {
-    QProcess process;
-    QEventLoop loop;
-    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
-            &QEventLoop::quit);
-    connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    process.start(QStringLiteral("/usr/bin/python3"), QStringList{script, m_fixture->wsPort()} + args);
-    loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("client %s timed out", qPrintable(args.join(QLatin1Char(' '))));
-    }
-    const QByteArray errors = process.readAllStandardError();
-    if (!errors.isEmpty())
-        qWarning("client: %s", errors.constData());
-    QList<QJsonObject> lines;
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty())
-            lines << QJsonDocument::fromJson(line).object();
-    return lines;
+    return jsonLines(runClientProcess(QStringLiteral("/usr/bin/python3"),
+                                      QStringList{script, m_fixture->wsPort()} + args, timeoutMs));
 }
 
 void TestEnginePush::initTestCase()
@@ -209,15 +189,8 @@ void TestEnginePush::deviceAndRecordEvents()
                                  recordClient->state() == QProcess::NotRunning,
                              60000);
     QVERIFY(triggered);
-    auto lines = [](QProcess* process) {
-        QList<QJsonObject> out;
-        for (const QByteArray& line : process->readAllStandardOutput().split('\n'))
-            if (!line.trimmed().isEmpty())
-                out << QJsonDocument::fromJson(line).object();
-        return out;
-    };
-    const QList<QJsonObject> device = lines(deviceClient);
-    const QList<QJsonObject> record = lines(recordClient);
+    const QList<QJsonObject> device = jsonLines(deviceClient->readAllStandardOutput());
+    const QList<QJsonObject> record = jsonLines(recordClient->readAllStandardOutput());
 
     QCOMPARE(device.size(), 3);
     QCOMPARE(device[1].value(QStringLiteral("event")).toString(), QStringLiteral("stopped"));
